@@ -1,0 +1,31 @@
+// The application shell: start-up, the frame routine, input callbacks and frame pacing.
+#pragma once
+
+// Graphics state, the 35 textures, the effects, the question bank and the saved events.
+void init();
+
+// Toolkit callbacks.
+void reshape(int width, int height);
+void mouse(int x, int y);
+void mouse_event(int button, int state, int x, int y);
+void keyboard_down(unsigned char key, int x, int y);
+void keyboard_up(unsigned char key, int x, int y);
+
+// Frame pacing: frames per second (0 = unpaced, every frame requests the next at once).
+// Read from PENNUZZO_FPS at start-up; default 60.
+void configure_frame_pacing_from_environment();
+void set_frame_rate(double frames_per_second);
+double frame_rate();
+// Requests the next frame: at once when unpaced, else when the rest of the frame period
+// has passed, through the toolkit's timer, so the event loop waits without spinning.
+void schedule_next_frame();
+
+// Set by SIGTERM/SIGINT; the next frame leaves the event loop so exit handlers run.
+void request_quit();
+
+// The texture files in load order, with the handle each fills.
+struct TextureEntry {
+  const char* file;
+  unsigned* handle;
+};
+extern const TextureEntry kTextureTable[35];

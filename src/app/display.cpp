@@ -1,0 +1,76 @@
+// The frame routine: local time, clear, the 512-unit projection, one screen chosen by
+// menu_case_id, present, time the frame, clear the one-frame input, request the next frame.
+#include <GL/freeglut.h>
+
+#include "app/app.h"
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "calendar/screens.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "home/render.h"
+#include "platform/local_time.h"
+#include "quiz/quiz_screen.h"
+
+namespace {
+
+constexpr float kStallSeconds = 0.25f;  // a longer frame counts as no time at all
+
+void begin_screen_matrices() {
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 512, 0, 512, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+}
+
+void end_screen_matrices() {
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void draw_screen() {
+  if (menu_case_id < 0) {
+    Render();
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, menu_case_id < 4 ? GUI[menu_case_id] : 0);
+  spawn_question = false;
+  RenderOnViewport();
+  switch (menu_case_id) {
+    case 0: event_list_screen(); break;
+    case 1:
+    case 2:
+      if (edit_event) event_editor_screen();
+      break;
+    case 3: quiz_screen(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void display() {
+  frame_local_time = local_time_now();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  begin_screen_matrices();
+  draw_screen();
+  end_screen_matrices();
+  glFlush();
+  glFinish();
+  glutSwapBuffers();
+  GetGlobalTime(global_time);
+  if (global_time > kStallSeconds) global_time = 0;
+  single_touch = false;
+  reset_keys_state();
+  schedule_next_frame();
+}

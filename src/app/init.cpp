@@ -1,0 +1,78 @@
+// Start-up: graphics state, the fixed table of 35 textures, effects, questions and events.
+#include <GL/gl.h>
+
+#include "app/app.h"
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "engine/engine.h"
+#include "engine/texture.h"
+#include "fx/vortex_fx.h"
+#include "quiz/question.h"
+
+const TextureEntry kTextureTable[35] = {
+    {"font", &font},
+    {"background", &background},
+    {"eye_left", &eye_l},
+    {"eye_right", &eye_r},
+    {"hat", &hat},
+    {"sleep", &owl[2]},
+    {"sleep_close_eyes", &owl_ce[2]},
+    {"stand_01", &owl[0]},
+    {"stand_01_close_eyes", &owl_ce[0]},
+    {"stand_02", &owl[1]},
+    {"stand_02_close_eyes", &owl_ce[1]},
+    {"tree", &tree},
+    {"cloud", &cloud},
+    {"circle", &circle},
+    {"button_uncheck", &button[0]},
+    {"button_check", &button[1]},
+    {"close", &button_close},
+    {"add", &button_add},
+    {"trash", &button_trash},
+    {"check", &button_check},
+    {"arrow_up", &button_arrow_u},
+    {"arrow_down", &button_arrow_d},
+    {"ic1", &icns[0]},
+    {"ic2", &icns[1]},
+    {"ic3", &icns[2]},
+    {"ic4", &icns[3]},
+    {"ic5", &icns[4]},
+    {"ic6", &icns[5]},
+    {"ic7", &icns[6]},
+    {"ic8", &icns[7]},
+    {"ic9", &icns[8]},
+    {"GUI_01", &GUI[0]},
+    {"GUI_02", &GUI[1]},
+    {"GUI_03", &GUI[3]},
+    {"notify", &notify_circle},
+};
+
+namespace {
+
+void set_graphics_state() {
+  glShadeModel(GL_FLAT);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_TEXTURE_2D);
+}
+
+void load_textures() {
+  for (const TextureEntry& entry : kTextureTable) {
+    LoadTexture(entry.file, *entry.handle, entry.handle == &font);
+    if (entry.handle == &GUI[1]) GUI[2] = GUI[1];  // the due-event view shares the editor's picture
+  }
+}
+
+}  // namespace
+
+void init() {
+  set_graphics_state();
+  load_textures();
+  VFX::SetWatcher(&cam.x, &cam.y, &cam.z);
+  sleep_fx.load("sleep.vfx");
+  smoke_fx.load("smoke.vfx");
+  GenQuestions();
+  LoadEvents();
+}

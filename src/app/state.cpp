@@ -1,0 +1,15 @@
+// Definitions of the application shell's share of the program state.
+#include "app/shared_state.h"
+
+int menu_case_id = -1;
+bool enable_sfx = true;
+std::tm frame_local_time{};
+vector3f cam;
+
+GLuint background = 0, eye_l = 0, eye_r = 0, hat = 0, tree = 0, cloud = 0, circle = 0;
+GLuint owl[3] = {}, owl_ce[3] = {};
+GLuint button[2] = {};
+GLuint button_close = 0, button_add = 0, button_trash = 0, button_check = 0, button_arrow_u = 0, button_arrow_d = 0;
+GLuint icns[9] = {};
+GLuint GUI[4] = {};
+GLuint notify_circle = 0;

@@ -1,0 +1,26 @@
+// The table of ten sound slots through which every sound of the program plays.
+#pragma once
+
+#include "audio/sound.h"
+
+class SoundSlotTable {
+ public:
+  void initialize();
+  // Replaces what the slot held with `file` and plays it; slots outside 0..9 are ignored.
+  void spawn_static(int slot, const char* file, bool loop);
+  // Silences and releases the slot.
+  void kill_static(int slot);
+
+  Sound static_sounds[10];
+  bool initialized;
+  bool occupied[10];           // the slot holds names of its own (a released slot holds none)
+  const char* last_file[10];   // the file last started in each slot, for tests and diagnostics
+  unsigned spawn_count[10];    // sounds started in each slot since start-up
+};
+
+extern SoundSlotTable AudioEngine;
+
+// Opens the default output device and makes a context current; false (silent run) when
+// there is no device. close_audio_device() releases both so captured audio is complete.
+bool open_audio_device();
+void close_audio_device();

@@ -1,0 +1,81 @@
+// Button widget: drawing, hover and click tests in the 512-unit screen space.
+#include "engine/button.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+
+#include "engine/input_state.h"
+
+namespace {
+const GLfloat plane_vertex_buffer[18] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
+const GLfloat plane_txtcoord_buffer[12] = {0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0};
+}  // namespace
+
+int pointer_screen_x() {
+  return static_cast<int>(touch_coord_x * 512.0f / static_cast<float>(glutGet(GLUT_WINDOW_WIDTH)));
+}
+
+int pointer_screen_y() {
+  return static_cast<int>(512.0f - touch_coord_y * 512.0f / static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT)));
+}
+
+Button::Button(GLuint texture_, float x, float y, float w, float h) : texture(texture_) {
+  pos.set(0, 0, 0);
+  Repos(x, y);
+  Reshape(w, h);
+  phase = static_cast<float>(std::rand() % 180);
+  offset_y = 0;
+}
+
+void Button::Repos(float x, float y) { pos.set(x, y, 0); }
+
+void Button::Reshape(float w, float h) {
+  half_width = w;
+  half_height = h;
+}
+
+bool Button::isSelected() const {
+  const float py = static_cast<float>(pointer_screen_y());
+  const float px = static_cast<float>(pointer_screen_x());
+  return pos.x - half_width < px && px < pos.x + half_width &&
+         pos.y - half_height + offset_y < py && py < pos.y + half_height + offset_y;
+}
+
+bool Button::isClicked() const { return single_touch && isSelected(); }
+
+void Button::Display(bool highlight) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 512, 0, 512, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+      glLoadIdentity();
+      glPushMatrix();
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (highlight) {
+          if (isSelected()) glColor4f(1, 1, 0.5f, 1);
+          else glColor4f(1, 1, 1, 1);
+        }
+        glTranslatef(pos.x, pos.y + offset_y, 0);
+        glScalef(half_width, half_height, 1);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, plane_vertex_buffer);
+        glTexCoordPointer(2, GL_FLOAT, 0, plane_txtcoord_buffer);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        if (highlight) glColor4f(1, 1, 1, 1);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}

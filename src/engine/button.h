@@ -1,0 +1,31 @@
+// The only widget: a textured rectangle in screen units that draws itself, tints on hover
+// and reports clicks. Screens build buttons afresh every frame (immediate mode).
+#pragma once
+
+#include <GL/gl.h>
+
+#include "engine/vector3f.h"
+
+class Button {
+ public:
+  // (x, y) is the centre, w and h the half extents, all in screen units.
+  Button(GLuint texture, float x, float y, float w, float h);
+
+  void Repos(float x, float y);
+  void Reshape(float w, float h);
+  // highlight: white, yellow while hovered, leaving white; otherwise the caller's colour.
+  void Display(bool highlight);
+  bool isSelected() const;
+  bool isClicked() const;
+
+  GLuint texture;
+  vector3f pos;
+  float half_width = 0;
+  float half_height = 0;
+  float offset_y = 0;
+  float phase = 0;  // drawn at construction from the shared generator; nothing reads it
+};
+
+// The pointer in screen units (truncated toward zero), from touch_coord_* and the window size.
+int pointer_screen_x();
+int pointer_screen_y();

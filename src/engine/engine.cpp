@@ -1,0 +1,191 @@
+// Frame timing, the bitmap-font text printers and the screen-space helpers.
+#include "engine/engine.h"
+
+#include <GL/glu.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/clock.h"
+
+GLuint font = 0;
+
+void GetGlobalTime(float& elapsed) {
+  static std::uint64_t last_reading_ns = 0;
+  const std::uint64_t now = monotonic_ns();
+  const double seconds = (static_cast<double>(now) - static_cast<double>(last_reading_ns)) / 1e9;
+  elapsed = seconds < 0 ? 0.0f : static_cast<float>(seconds);
+  last_reading_ns = now;
+}
+
+namespace {
+
+void push_screen_matrices() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 512, 0, 512, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPushMatrix();
+}
+
+void pop_screen_matrices() {
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// Draws one glyph square of half-size `size` centred on the current origin.
+void draw_glyph(int cell, float size) {
+  int column = 0, row = 0;
+  if (cell >= 0) {
+    column = cell % 16;
+    row = cell / 16;
+  }
+  const float s0 = column * 0.0625f, s1 = (column + 1) * 0.0625f;
+  const float t0 = 1.0f - (row + 1) * 0.0625f, t1 = 1.0f - row * 0.0625f;
+  const GLfloat vertices[18] = {-size, size, 0, -size, -size, 0, size, size, 0,
+                                size,  size, 0, size,  -size, 0, -size, -size, 0};
+  const GLfloat coords[12] = {s0, t1, s0, t0, s1, t1, s1, t1, s1, t0, s0, t0};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, vertices);
+  glTexCoordPointer(2, GL_FLOAT, 0, coords);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// Shared body of both printers; chars_per_line < 0 means one line without breaks.
+void print_text(const char* text, float x, float y, float size, int chars_per_line) {
+  glBindTexture(GL_TEXTURE_2D, font);
+  push_screen_matrices();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTranslatef(size, size, 0);
+  const float start_x = x;
+  int count = 0;
+  for (const char* c = text; *c; ++c) {
+    glPushMatrix();
+    glTranslatef(x, y, 0);
+    draw_glyph(ConvertCharToGlASCII(*c), size);
+    glPopMatrix();
+    x += text_advance(size);
+    if (chars_per_line >= 0) {
+      if (count >= chars_per_line) {
+        x = start_x;
+        y -= text_advance(size) * 2;
+        count = 0;
+      }
+      ++count;
+    }
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  pop_screen_matrices();
+}
+
+int count_chars(const char* text) {
+  int n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+int ConvertCharToGlASCII(char c) { return static_cast<int>(static_cast<signed char>(c)) - 32; }
+
+void glPrintText(float x, float y, float size, bool centered, const char* format, ...) {
+  if (!format) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (centered) x -= text_advance(size) * static_cast<float>(count_chars(text)) * 0.5f;
+  print_text(text, x, y, size, -1);
+}
+
+void glPrintTextBox(float x, float y, float size, int chars_per_line, const char* format, ...) {
+  if (!format) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  print_text(text, x, y, size, chars_per_line < 0 ? 0 : chars_per_line);
+}
+
+void RenderOnViewport() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 512, 0, 512, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(256, 256, 0);
+  glBegin(GL_QUADS);
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(0, 0); glVertex3f(-256, -256, 0);
+  glTexCoord2f(1, 0); glVertex3f(256, -256, 0);
+  glTexCoord2f(1, 1); glVertex3f(256, 256, 0);
+  glTexCoord2f(0, 1); glVertex3f(-256, 256, 0);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void DrawRect(float w, float h, float top) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0); glVertex3f(-w / 2, -h / 2, 0);
+  glTexCoord2f(1, 0); glVertex3f(w / 2, -h / 2, 0);
+  glTexCoord2f(1, 1); glVertex3f(w / 2, h / 2 + top, 0);
+  glTexCoord2f(0, 1); glVertex3f(-w / 2, h / 2 + top, 0);
+  glEnd();
+}
+
+vector3f GetOGLPos(int x, int y) {
+  GLdouble modelview[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double win_x = x;
+  const double win_y = static_cast<double>(viewport[3]) - y;
+  // Window depth of the plane z = 0 under the current matrices: project the model-space
+  // origin and keep its depth. No depth buffer exists, so nothing is read back.
+  GLdouble ox = 0, oy = 0, depth = 0.5;
+  gluProject(0, 0, 0, modelview, projection, viewport, &ox, &oy, &depth);
+  GLdouble px = 0, py = 0, pz = 0;
+  gluUnProject(win_x, win_y, depth, modelview, projection, viewport, &px, &py, &pz);
+  return {static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)};
+}
+
+namespace {
+bool instance_seed = false;
+}
+
+float rand_intvf(float min, float max, float precision) {
+  if (!instance_seed) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    instance_seed = true;
+  }
+  const int n = static_cast<int>((max - min) * precision);
+  const int r = std::rand() % (n + 1);
+  return min + static_cast<float>(r) / precision;
+}
+
+void set_rand_intvf_seeded(bool seeded) { instance_seed = seeded; }

@@ -1,0 +1,29 @@
+// Raw RGBA texture files: parsing (bounded by the file's real size) and upload.
+// The format: width and height as little-endian signed 32-bit, then width*height*4 bytes,
+// bottom row first. Nothing here trusts a size from the file.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RawImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, bottom row first
+};
+
+// Parses a whole file's bytes. On failure returns nullopt and puts the cause in *why.
+std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t size, std::string* why);
+
+// Reads and parses a file; the read never exceeds the file's size.
+std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why);
+
+// Generates a texture name into `handle`, binds it and uploads the file's image with linear
+// filtering (clamped in s and t when asked). A missing or damaged file gets a small
+// magenta-and-grey placeholder and one line on stderr. Returns whether the file was used.
+bool LoadTexture(const char* path, GLuint& handle, bool clamp);

@@ -1,0 +1,14 @@
+// The desktop pointer in global desktop coordinates (origin top left of the root window,
+// y grows downward), read over the program's own X display connection.
+#pragma once
+
+struct DesktopPoint {
+  float x = 0;
+  float y = 0;
+};
+
+// The pointer's position now; (0, 0) when no display can be queried.
+DesktopPoint desktop_pointer();
+
+// Tests pin the pointer to a fixed point; nullptr unpins.
+void pin_desktop_pointer(const DesktopPoint* pinned);

@@ -1,0 +1,73 @@
+// The GL test window and pixel helpers.
+#include "support/gl_test_env.h"
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/input_state.h"
+
+void begin_test_frame() {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 512, 0, 512, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPushMatrix();
+  glEnable(GL_TEXTURE_2D);
+}
+
+void end_test_frame() {
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glFinish();
+}
+
+Rgba read_window_pixel(int x, int y) {
+  unsigned char p[4] = {};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, kTestWindowSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+int window_x_of(float sx) { return static_cast<int>(std::floor(sx * kTestWindowSize / 512.0f)); }
+int window_y_of(float sy) { return static_cast<int>(std::floor((512.0f - sy) * kTestWindowSize / 512.0f)); }
+
+Rgba read_screen_pixel(float sx, float sy) { return read_window_pixel(window_x_of(sx), window_y_of(sy)); }
+
+void point_at_screen(float sx, float sy) {
+  // The centre of the window pixel under the point, so the truncation lands on it.
+  touch_coord_x = (static_cast<float>(window_x_of(sx)) + 0.5f);
+  touch_coord_y = (static_cast<float>(window_y_of(sy)) + 0.5f);
+}
+
+bool save_back_buffer_png(const std::string& path) {
+  std::vector<unsigned char> pixels(kTestWindowSize * kTestWindowSize * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kTestWindowSize, kTestWindowSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  const std::string ppm = path + ".ppm";
+  std::FILE* f = std::fopen(ppm.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6 %d %d 255\n", kTestWindowSize, kTestWindowSize);
+  for (int y = kTestWindowSize - 1; y >= 0; --y) std::fwrite(&pixels[y * kTestWindowSize * 3], 1, kTestWindowSize * 3, f);
+  std::fclose(f);
+  const std::string command = "convert '" + ppm + "' '" + path + "' && rm -f '" + ppm + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+bool near_colour(const Rgba& c, int r, int g, int b, int tolerance) {
+  return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}

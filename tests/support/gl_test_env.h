@@ -1,0 +1,36 @@
+// A real 300 x 300 GLUT window (under Xvfb in tests) with the program's start-up done, and
+// helpers that drive one frame of a screen and read pixels back from the back buffer
+// (Mesa's software renderer reads the front buffer as black).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+
+constexpr int kTestWindowSize = 300;
+
+// Clears and sets up the frame's matrices exactly as the frame routine does.
+void begin_test_frame();
+// Pops the frame's matrices and finishes drawing (no swap: the back buffer stays readable).
+void end_test_frame();
+
+// Pixel at window pixel (x, y), origin top left, read from the back buffer.
+Rgba read_window_pixel(int x, int y);
+// Pixel under screen point (sx, sy) of the 512-unit space (origin bottom left).
+Rgba read_screen_pixel(float sx, float sy);
+// Window pixel (origin top left) of a screen point.
+int window_x_of(float sx);
+int window_y_of(float sy);
+// Places the pointer on a screen point (sets touch_coord_x / touch_coord_y).
+void point_at_screen(float sx, float sy);
+
+// Saves the back buffer as a PNG (through a PPM and ImageMagick) for looking at.
+bool save_back_buffer_png(const std::string& path);
+
+// True within +-tolerance per channel.
+bool near_colour(const Rgba& c, int r, int g, int b, int tolerance = 1);

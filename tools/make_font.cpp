@@ -1,0 +1,117 @@
+// make_font: builds the glyph atlas "font" from a TrueType font with FreeType.
+// A 512 x 512 picture of 16 x 16 cells of 32 px; character c sits in cell c - 32 (row 0 at
+// the top). The printers advance about half a cell per character, so each glyph is centred
+// in the middle half of its cell, all on one baseline: white with a thin dark outline.
+// Usage: make_font font.ttf output
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kAtlas = 512;
+constexpr int kCell = 32;
+constexpr int kPixelSize = 24;      // em size: a DejaVu Sans Mono advance of about 14.5 px
+constexpr int kBaselineFromTop = 24;
+constexpr float kOutlineRadius = 1.6f;
+
+struct Plane {
+  std::vector<float> v = std::vector<float>(kAtlas * kAtlas, 0.0f);
+  float& at(int x, int y) { return v[static_cast<size_t>(y) * kAtlas + x]; }
+};
+
+void write_le32(std::FILE* out, std::int32_t value) {
+  const std::uint32_t v = static_cast<std::uint32_t>(value);
+  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  std::fwrite(bytes, 1, 4, out);
+}
+
+// Glyph coverage, placed in its cell: horizontally centred, baseline fixed.
+void draw_glyph(FT_Face face, int code, Plane& glyph) {
+  if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER)) return;
+  const FT_GlyphSlot slot = face->glyph;
+  const int cell = code - 32;
+  const int cell_x = (cell % 16) * kCell, cell_y = (cell / 16) * kCell;
+  const int advance_px = static_cast<int>(slot->advance.x >> 6);
+  const int pen_x = cell_x + (kCell - advance_px) / 2;
+  for (unsigned row = 0; row < slot->bitmap.rows; ++row) {
+    for (unsigned col = 0; col < slot->bitmap.width; ++col) {
+      const int x = pen_x + slot->bitmap_left + static_cast<int>(col);
+      const int y = cell_y + kBaselineFromTop - slot->bitmap_top + static_cast<int>(row);
+      if (x < cell_x || x >= cell_x + kCell || y < cell_y || y >= cell_y + kCell) continue;
+      glyph.at(x, y) = slot->bitmap.buffer[row * static_cast<unsigned>(slot->bitmap.pitch) + col] / 255.0f;
+    }
+  }
+}
+
+// The outline: the glyph's coverage spread over a small disc.
+Plane dilate(Plane& glyph) {
+  Plane out;
+  const int r = static_cast<int>(std::ceil(kOutlineRadius));
+  for (int y = 0; y < kAtlas; ++y)
+    for (int x = 0; x < kAtlas; ++x) {
+      float best = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const int sx = x + dx, sy = y + dy;
+          if (sx < 0 || sy < 0 || sx >= kAtlas || sy >= kAtlas) continue;
+          // Same cell only, so one glyph's outline never reaches into its neighbour's cell.
+          if (sx / kCell != x / kCell || sy / kCell != y / kCell) continue;
+          const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+          const float weight = std::clamp(kOutlineRadius + 0.5f - d, 0.0f, 1.0f);
+          best = std::max(best, glyph.at(sx, sy) * weight);
+        }
+      out.at(x, y) = best;
+    }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_font font.ttf output\n");
+    return 2;
+  }
+  FT_Library library;
+  FT_Face face;
+  if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[1], 0, &face)) {
+    std::fprintf(stderr, "make_font: cannot open %s\n", argv[1]);
+    return 1;
+  }
+  FT_Set_Pixel_Sizes(face, 0, kPixelSize);
+  Plane glyph;
+  for (int code = 33; code <= 126; ++code) draw_glyph(face, code, glyph);  // 32 and 127 stay blank
+  Plane outline = dilate(glyph);
+
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (!out) {
+    std::fprintf(stderr, "make_font: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  write_le32(out, kAtlas);
+  write_le32(out, kAtlas);
+  std::vector<unsigned char> row(kAtlas * 4);
+  for (int y = kAtlas - 1; y >= 0; --y) {  // bottom row first
+    for (int x = 0; x < kAtlas; ++x) {
+      // White glyph over a dark outline, composited with straight alpha.
+      const float g = glyph.at(x, y), o = outline.at(x, y);
+      const float alpha = g + o * (1 - g);
+      const float shade = alpha > 0 ? (g * 1.0f + o * (1 - g) * 0.12f) / alpha : 0;
+      unsigned char* p = &row[static_cast<size_t>(x) * 4];
+      p[0] = p[1] = p[2] = static_cast<unsigned char>(std::lround(shade * 255));
+      p[3] = static_cast<unsigned char>(std::lround(alpha * 255));
+    }
+    std::fwrite(row.data(), 1, row.size(), out);
+  }
+  std::fclose(out);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return 0;
+}
