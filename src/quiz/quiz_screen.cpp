@@ -1,0 +1,108 @@
+// Quiz screen: the question of question_id, four answer buttons, the colours of the answer,
+// and the owl's reaction when the screen is closed.
+#include "quiz/quiz_screen.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "quiz/question.h"
+#include "quiz/quiz_state.h"
+
+namespace {
+
+struct Place {
+  float x, y;
+};
+
+struct TabPlace {
+  float x, y, half_width, half_height;
+};
+
+constexpr TabPlace kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
+constexpr Place kCloseButton = {485.12f, 486};
+constexpr float kCloseHalfWidth = 15.5f, kCloseHalfHeight = 15;
+constexpr Place kAnswerButtons[4] = {{138, 110}, {374, 110}, {138, 52}, {374, 52}};
+constexpr float kAnswerHalfWidth = 105, kAnswerHalfHeight = 20;
+constexpr Place kAnswerLabels[4] = {{138, 101}, {374, 101}, {138, 43}, {374, 43}};
+constexpr Place kQuestionText = {28, 420};
+constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
+
+QuizState state;
+
+const Question& current_question() {
+  // A question_id out of range can only come from outside the program's own choice;
+  // fall back to the first question rather than read past the bank.
+  const std::size_t id = static_cast<std::size_t>(static_cast<unsigned>(question_id));
+  return questions[id < questions.size() ? id : 0];
+}
+
+void draw_tabs() {
+  for (const TabPlace& tab : kTabs) {
+    Button face(button[0], tab.x, tab.y, tab.half_width, tab.half_height);
+    face.Display(false);
+  }
+}
+
+void close_button() {
+  Button close(button_close, kCloseButton.x, kCloseButton.y, kCloseHalfWidth, kCloseHalfHeight);
+  close.Display(true);
+  if (!close.isClicked()) return;
+  menu_case_id = -1;
+  if (state.user_answer != -1) react_to_answer(state.user_answer, current_question().right_answer);
+  state.user_answer = -1;
+}
+
+void answer_buttons() {
+  for (int k = 0; k < 4; ++k) {
+    Button answer(button[state.user_answer == k ? 1 : 0], kAnswerButtons[k].x, kAnswerButtons[k].y,
+                  kAnswerHalfWidth, kAnswerHalfHeight);
+    answer.Display(state.user_answer < 0);
+    if (state.user_answer < 0 && answer.isClicked()) state.user_answer = k;
+  }
+}
+
+void answer_labels(const Question& question) {
+  for (int k = 0; k < 4; ++k) {
+    const LabelColour colour = answer_label_colour(k, state.user_answer, question.right_answer);
+    if (colour == LabelColour::kRed) glColor4f(1, 0, 0, 1);
+    else if (colour == LabelColour::kGreen) glColor4f(0, 1, 0, 1);
+    glPrintText(kAnswerLabels[k].x, kAnswerLabels[k].y, 8, true, "%s", question.answers[k]);
+    glColor4f(1, 1, 1, 1);
+  }
+}
+
+}  // namespace
+
+QuizState& quiz_state() { return state; }
+void reset_quiz_state() { state = QuizState{}; }
+
+LabelColour answer_label_colour(int k, int user_answer, int right_answer) {
+  if (user_answer == -1) return LabelColour::kWhite;
+  if (k == right_answer) return LabelColour::kGreen;
+  if (k == user_answer) return LabelColour::kRed;
+  return LabelColour::kWhite;
+}
+
+void react_to_answer(int user_answer, int right_answer) {
+  if (user_answer != right_answer) {
+    const int reaction = std::rand() % 4;
+    if (reaction == 0) spawn_laugh = true;
+    else if (enable_sfx) AudioEngine.spawn_static(0, kWrongSounds[reaction - 1], false);
+    return;
+  }
+  if (enable_sfx) AudioEngine.spawn_static(0, "right.wav", false);
+}
+
+void quiz_screen() {
+  draw_tabs();
+  close_button();
+  answer_buttons();
+  const Question& question = current_question();
+  glPrintTextBox(kQuestionText.x, kQuestionText.y, 10, 43, "%s", question.text);
+  answer_labels(question);
+}
