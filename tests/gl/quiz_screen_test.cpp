@@ -1,0 +1,187 @@
+// The quiz screen, frame by frame: choosing, colours, the checked face and the reactions.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "engine/input_state.h"
+#include "quiz/question.h"
+#include "quiz/quiz_screen.h"
+#include "quiz/quiz_state.h"
+#include "support/gl_test_env.h"
+
+namespace {
+
+GLuint solid_texture(unsigned char r, unsigned char g, unsigned char b) {
+  GLuint name = 0;
+  const unsigned char pixel[4] = {r, g, b, 255};
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return name;
+}
+
+constexpr float kAnswerX[4] = {138, 374, 138, 374};
+constexpr float kAnswerY[4] = {110, 110, 52, 52};
+
+class QuizScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_faces_[0] = button[0];
+    saved_faces_[1] = button[1];
+    // Dark faces of two colours: the white labels tint cleanly over them.
+    button[0] = solid_texture(0, 0, 60);
+    button[1] = solid_texture(60, 60, 0);
+    reset_quiz_state();
+    question_id = 0;  // the whale question: the right answer is 2
+    menu_case_id = 3;
+    spawn_laugh = false;
+    enable_sfx = true;
+    single_touch = false;
+    glColor4f(1, 1, 1, 1);
+  }
+  void TearDown() override {
+    glDeleteTextures(2, button);
+    button[0] = saved_faces_[0];
+    button[1] = saved_faces_[1];
+    enable_sfx = true;
+    spawn_laugh = false;
+    single_touch = false;
+  }
+
+  void frame() {
+    begin_test_frame();
+    quiz_screen();
+    end_test_frame();
+    single_touch = false;
+  }
+  void click_at(float sx, float sy) {
+    point_at_screen(sx, sy);
+    single_touch = true;
+    frame();
+  }
+  void click_answer(int k) { click_at(kAnswerX[k], kAnswerY[k] + 15); }  // above the label
+  void click_close() { click_at(485.12f, 486); }
+
+  // Strongly red and strongly green pixels inside answer k's label strip.
+  void count_label_colours(int k, int& red, int& green) {
+    red = green = 0;
+    for (float x = kAnswerX[k] - 95; x <= kAnswerX[k] + 95; x += 1.5f)
+      for (float y = kAnswerY[k] - 10; y <= kAnswerY[k] + 10; y += 1.5f) {
+        const Rgba c = read_screen_pixel(x, y);
+        if (c.r > 200 && c.g < 80) ++red;
+        if (c.g > 200 && c.r < 80) ++green;
+      }
+  }
+
+  GLuint saved_faces_[2] = {};
+};
+
+TEST_F(QuizScreen, ClosingWithoutAnAnswerIsSilent) {
+  const unsigned played = AudioEngine.spawn_count[0];
+  click_close();
+  EXPECT_EQ(menu_case_id, -1);
+  EXPECT_EQ(AudioEngine.spawn_count[0], played);
+  EXPECT_FALSE(spawn_laugh);
+  EXPECT_EQ(quiz_state().user_answer, -1);
+}
+
+TEST_F(QuizScreen, TheFirstAnswerStaysChosen) {
+  click_answer(1);
+  EXPECT_EQ(quiz_state().user_answer, 1);
+  click_answer(3);
+  EXPECT_EQ(quiz_state().user_answer, 1);
+}
+
+TEST_F(QuizScreen, LabelsTakeTheirColoursInTheFrameOfTheClick) {
+  int red = 0, green = 0;
+  frame();
+  count_label_colours(0, red, green);
+  EXPECT_EQ(red + green, 0) << "no colour before an answer";
+  click_answer(0);  // wrong: the right answer is 2
+  count_label_colours(0, red, green);
+  EXPECT_GT(red, 5);
+  EXPECT_EQ(green, 0);
+  count_label_colours(2, red, green);
+  EXPECT_GT(green, 5);
+  EXPECT_EQ(red, 0);
+  count_label_colours(1, red, green);
+  EXPECT_EQ(red + green, 0);
+}
+
+TEST_F(QuizScreen, ARightChoiceIsOnlyGreen) {
+  int red = 0, green = 0;
+  click_answer(2);
+  count_label_colours(2, red, green);
+  EXPECT_GT(green, 5);
+  EXPECT_EQ(red, 0);
+}
+
+TEST_F(QuizScreen, TheCheckedFaceShowsFromTheNextFrame) {
+  const float face_x = kAnswerX[3] - 100, face_y = kAnswerY[3] + 17;  // a corner away from the label
+  click_answer(3);
+  // Still unchecked in the frame of the click, with the hover tint (1, 1, 0.5) over it.
+  EXPECT_TRUE(near_colour(read_screen_pixel(face_x, face_y), 0, 0, 30)) << "unchecked in the frame of the click";
+  frame();
+  EXPECT_TRUE(near_colour(read_screen_pixel(face_x, face_y), 60, 60, 0)) << "checked from the next frame";
+}
+
+// The reaction to a wrong answer is the fifth draw of the frame: tabs and the close button
+// each draw one value when they are built.
+int reaction_for_seed(unsigned seed) {
+  std::srand(seed);
+  for (int i = 0; i < 4; ++i) std::rand();
+  return std::rand() % 4;
+}
+
+unsigned seed_for_reaction(int wanted) {
+  for (unsigned seed = 1;; ++seed)
+    if (reaction_for_seed(seed) == wanted) return seed;
+}
+
+TEST_F(QuizScreen, AWrongAnswerGetsOneOfFourReactionsWithOrWithoutSound) {
+  const char* const sounds[4] = {nullptr, "wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
+  for (bool sound_on : {true, false}) {
+    for (int reaction = 0; reaction < 4; ++reaction) {
+      SCOPED_TRACE("reaction " + std::to_string(reaction) + (sound_on ? " sound on" : " sound off"));
+      SetUp();
+      enable_sfx = sound_on;
+      click_answer(1);
+      const unsigned played = AudioEngine.spawn_count[0];
+      std::srand(seed_for_reaction(reaction));
+      click_close();
+      EXPECT_EQ(menu_case_id, -1);
+      EXPECT_EQ(quiz_state().user_answer, -1);
+      EXPECT_EQ(spawn_laugh, reaction == 0);
+      const bool expect_sound = reaction != 0 && sound_on;
+      EXPECT_EQ(AudioEngine.spawn_count[0], played + (expect_sound ? 1 : 0));
+      if (expect_sound) {
+        EXPECT_STREQ(AudioEngine.last_file[0], sounds[reaction]);
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(QuizScreen, ARightAnswerPlaysRightWavOnlyWithSoundOn) {
+  for (bool sound_on : {true, false}) {
+    SetUp();
+    enable_sfx = sound_on;
+    click_answer(2);
+    const unsigned played = AudioEngine.spawn_count[0];
+    click_close();
+    EXPECT_FALSE(spawn_laugh);
+    EXPECT_EQ(AudioEngine.spawn_count[0], played + (sound_on ? 1 : 0));
+    if (sound_on) {
+      EXPECT_STREQ(AudioEngine.last_file[0], "right.wav");
+    }
+    TearDown();
+  }
+}
+
+}  // namespace
