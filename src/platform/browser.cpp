@@ -1,0 +1,59 @@
+// Browser opener: posix_spawnp of the opener program, reaped later so the frame loop never
+// waits for it (xdg-open may keep the browser in the foreground until it closes).
+#include "platform/browser.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::vector<pid_t> openers;
+
+const char* opener_program() {
+  const char* configured = std::getenv("PENNUZZO_OPENER");
+  return configured && *configured ? configured : "xdg-open";
+}
+
+bool is_web_address(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+bool open_url(const std::string& url) {
+  reap_finished_openers();
+  if (!is_web_address(url)) {
+    std::fprintf(stderr, "pennuzzo: not opening \"%s\": only http:// and https:// addresses are opened\n",
+                 url.c_str());
+    return false;
+  }
+  std::string program = opener_program();
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (error != 0) {
+    std::fprintf(stderr, "pennuzzo: cannot start %s: %s\n", program.c_str(), std::strerror(error));
+    return false;
+  }
+  openers.push_back(pid);
+  return true;
+}
+
+void reap_finished_openers() {
+  for (auto it = openers.begin(); it != openers.end();) {
+    int status = 0;
+    const pid_t done = waitpid(*it, &status, WNOHANG);
+    if (done == *it || done < 0) it = openers.erase(it);
+    else ++it;
+  }
+}
+
+int running_openers() { return static_cast<int>(openers.size()); }
