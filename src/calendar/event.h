@@ -2,7 +2,12 @@
 // the ordering of events and the weekday names. Screens live in event_list / event_editor.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <list>
+#include <string>
+#include <vector>
 
 struct Date {
   int day = 0;    // 1 to 31
@@ -33,17 +38,46 @@ struct Event {
 };
 
 extern std::list<Event> events;  // node-based: pointers to elements stay valid
-extern Event* edit_event;        // the event the editor or the due-event view shows
+extern Event* edit_event;        // the event the editor or the view shows; null when none
 extern char wdaystr[5];
 
-// Minutes from a fixed epoch to a local wall-clock time; differences are real minutes.
+// The file and its layout: a signed 32-bit count, then one record per event.
+inline constexpr const char* kDatabaseFile = "database.bin";
+inline constexpr std::size_t kCountSize = 4;
+inline constexpr std::size_t kEventRecordSize = 572;
+// Seconds a reminder is given at load: at least every interval, so each is announced at once.
+inline constexpr float kLoadedReminderTimer = 10800;
+
+// Minutes from a fixed epoch to a local wall-clock time by the Gregorian calendar; a day or
+// month outside its range rolls into the neighbouring month or year, so the difference of
+// two counts is the real number of minutes between them. Defined for every int input.
 double ConvertDAM(int day, int month, int year, int hour, int minute);
 // Reminders first (stable), then appointments and weekly events by when they next fall due.
+// Reads the local time itself.
 bool sort_by_date(const Event& a, const Event& b);
-// Sorts `events` with sort_by_date (stable).
+// The same order with the local time given, so a whole sort reads the clock once.
+bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now);
+// Sorts `events` stably with sort_by_date, reading the local time once.
 void sort_events();
 // The Italian weekday abbreviation in wdaystr ("" for numbers outside 0..6).
 char* GetWdayStr(int wday);
 
+// Replaces `events` with the records of database.bin (empty when it is missing or unusable)
+// and gives every reminder kLoadedReminderTimer. Damage is reported on one stderr line.
 void LoadEvents();
+// Replaces database.bin with `events`, atomically: a failed save keeps the old file and
+// prints one line on stderr.
 void SaveEvents();
+
+// The file's bytes for a list, count first.
+std::vector<std::uint8_t> encode_events(const std::list<Event>& list);
+// The events of a file's bytes. Never reads past `size` and never holds more records than
+// the bytes can give; a record cut short keeps `defaults` in its missing bytes. The first
+// damage found goes to *why (left empty for a sound file).
+std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const Event& defaults,
+                               std::string* why);
+// Every reminder gets kLoadedReminderTimer.
+void arm_reminders(std::list<Event>& list);
+// Writes `list` to `path` through a temporary file beside it, renamed over it once it is on
+// disk. Returns false (old file untouched, temporary removed, cause in *why) on failure.
+bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why);

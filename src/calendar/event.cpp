@@ -1,0 +1,423 @@
+// The event store: the record's defaults, the minute count and ordering, the weekday names,
+// and database.bin read through a bounds-checked cursor and replaced atomically on save.
+#include "calendar/event.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/local_time.h"
+
+std::list<Event> events;
+Event* edit_event = nullptr;
+char wdaystr[5] = {};
+
+Event::Event()
+    : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0),
+      notified_60(false), notified_30(false), notified_due(false) {
+  const std::tm now = local_time_now();
+  date = {now.tm_mday, now.tm_mon + 1, now.tm_year + 1900};
+  time = {now.tm_hour, 0};
+  wday = now.tm_wday;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Minutes and order
+
+namespace {
+
+constexpr int kReminder = 2;
+constexpr int kWeekly = 1;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days from 1 January 1970 to the first of month `month` (1..12) of `year`, Gregorian.
+// March-based years put the leap day last, so every month but February has a fixed offset.
+std::int64_t days_to_month_start(std::int64_t year, std::int64_t month) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t year_of_era = y - era * 400;                  // 0..399
+  const std::int64_t month_from_march = (month + 9) % 12;          // March 0 .. February 11
+  const std::int64_t day_of_year = (153 * month_from_march + 2) / 5;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// Every input is at most about 2^33 in size, so the count stays below 2^53: exact as a double.
+double wall_clock_minutes(std::int64_t day, std::int64_t month, std::int64_t year, std::int64_t hour,
+                          std::int64_t minute) {
+  const std::int64_t months_from_january = month - 1;
+  const std::int64_t whole_years = floor_div(months_from_january, 12);
+  const std::int64_t month_in_year = months_from_january - whole_years * 12 + 1;
+  const std::int64_t days = days_to_month_start(year + whole_years, month_in_year) + day - 1;
+  return static_cast<double>(days * 1440 + hour * 60 + minute);
+}
+
+// When a non-reminder next falls due: an appointment at its own date and time, a weekly
+// event on its next weekday (today counts, whatever the hour) at its time.
+double due_key(const Event& e, const std::tm& now) {
+  if (e.type != kWeekly) return ConvertDAM(e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute);
+  std::int64_t days_ahead = static_cast<std::int64_t>(e.wday) - now.tm_wday;
+  if (days_ahead < 0) days_ahead += 7;
+  return wall_clock_minutes(now.tm_mday + days_ahead, now.tm_mon + 1, now.tm_year + 1900LL, e.time.hour,
+                            e.time.minute);
+}
+
+}  // namespace
+
+double ConvertDAM(int day, int month, int year, int hour, int minute) {
+  return wall_clock_minutes(day, month, year, hour, minute);
+}
+
+bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now) {
+  if (a.type == kReminder) return b.type != kReminder;
+  if (b.type == kReminder) return false;
+  return due_key(a, now) < due_key(b, now);
+}
+
+bool sort_by_date(const Event& a, const Event& b) { return sort_by_date_at(a, b, local_time_now()); }
+
+void sort_events() {
+  const std::tm now = local_time_now();
+  events.sort([&now](const Event& a, const Event& b) { return sort_by_date_at(a, b, now); });
+}
+
+char* GetWdayStr(int wday) {
+  static constexpr const char* kNames[7] = {"dom", "lun", "mar", "merc", "giov", "ven", "sab"};
+  std::memset(wdaystr, 0, sizeof wdaystr);
+  if (wday >= 0 && wday < 7) std::memcpy(wdaystr, kNames[wday], std::strlen(kNames[wday]));
+  return wdaystr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record encoding
+
+namespace {
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void u8(std::uint8_t v) { out_.push_back(v); }
+  void u32(std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+  void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+  // The text up to its terminator, zeros after it; a field without one ends in a forced zero.
+  void text(const char* field, std::size_t size) {
+    const void* end = std::memchr(field, '\0', size);
+    const std::size_t length = end ? static_cast<const char*>(end) - field : size - 1;
+    for (std::size_t i = 0; i < size; ++i) out_.push_back(i < length ? static_cast<std::uint8_t>(field[i]) : 0);
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+// Reads forward through a buffer; past its end it yields nothing and answers false.
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t remaining() const { return size_ - pos_; }
+  // Copies up to `n` bytes; returns how many there were.
+  std::size_t take_up_to(std::uint8_t* out, std::size_t n) {
+    const std::size_t got = std::min(n, remaining());
+    if (got > 0) std::memcpy(out, data_ + pos_, got);
+    pos_ += got;
+    return got;
+  }
+  bool bytes(void* out, std::size_t n) {
+    if (n > remaining()) return false;
+    std::memcpy(out, data_ + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool u8(std::uint8_t& v) { return bytes(&v, 1); }
+  bool u32(std::uint32_t& v) {
+    std::uint8_t b[4];
+    if (!bytes(b, 4)) return false;
+    v = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return true;
+  }
+  bool i32(std::int32_t& v) {
+    std::uint32_t u = 0;
+    if (!u32(u)) return false;
+    v = static_cast<std::int32_t>(u);
+    return true;
+  }
+  bool f32(float& v) {
+    std::uint32_t u = 0;
+    if (!u32(u)) return false;
+    v = std::bit_cast<float>(u);
+    return true;
+  }
+  bool flag(bool& v) {
+    std::uint8_t b = 0;
+    if (!u8(b)) return false;
+    v = b != 0;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+// Keeps the first damage found and counts the rest, for one line of diagnostic.
+class Problems {
+ public:
+  void note(const std::string& what) {
+    if (first_.empty()) first_ = what;
+    else ++more_;
+  }
+  std::string summary() const {
+    if (more_ == 0) return first_;
+    return first_ + " (and " + std::to_string(more_) + " more)";
+  }
+
+ private:
+  std::string first_;
+  int more_ = 0;
+};
+
+void encode_record(const Event& e, ByteWriter& w) {
+  w.text(e.name, sizeof e.name);
+  w.text(e.description, sizeof e.description);
+  for (int v : {e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute, e.wday, e.type, e.remind_every})
+    w.i32(v);
+  w.f32(e.remind_timer);
+  w.u8(e.notified_60 ? 1 : 0);
+  w.u8(e.notified_30 ? 1 : 0);
+  w.u8(e.notified_due ? 1 : 0);
+  w.u8(0);  // reserved
+}
+
+using RecordImage = std::array<std::uint8_t, kEventRecordSize>;
+
+RecordImage record_image(const Event& e) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kEventRecordSize);
+  ByteWriter w(bytes);
+  encode_record(e, w);
+  RecordImage image{};
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+  return image;
+}
+
+// Zeros everything after the first terminator; a field without one loses its last byte.
+bool terminate_text(char* field, std::size_t size) {
+  const void* end = std::memchr(field, '\0', size);
+  const std::size_t length = end ? static_cast<const char*>(end) - field : size - 1;
+  std::memset(field + length, 0, size - length);
+  return end != nullptr;
+}
+
+void read_text(ByteReader& r, char* field, std::size_t size, const char* what, std::int32_t index,
+               Problems& problems) {
+  r.bytes(field, size);
+  if (!terminate_text(field, size))
+    problems.note("record " + std::to_string(index) + ": " + what + " without terminating zero, cut to fit");
+}
+
+// A whole record's bytes (the image always holds kEventRecordSize of them).
+Event decode_record(const RecordImage& image, std::int32_t index, Problems& problems) {
+  ByteReader r(image.data(), image.size());
+  Event e;
+  read_text(r, e.name, sizeof e.name, "name", index, problems);
+  read_text(r, e.description, sizeof e.description, "description", index, problems);
+  std::int32_t* const ints[] = {&e.date.day, &e.date.month, &e.date.year, &e.time.hour,
+                                &e.time.minute, &e.wday, &e.type, &e.remind_every};
+  for (std::int32_t* field : ints) r.i32(*field);
+  r.f32(e.remind_timer);
+  r.flag(e.notified_60);
+  r.flag(e.notified_30);
+  r.flag(e.notified_due);
+  return e;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_events(const std::list<Event>& list) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kCountSize + list.size() * kEventRecordSize);
+  ByteWriter w(bytes);
+  w.i32(static_cast<std::int32_t>(list.size()));
+  for (const Event& e : list) encode_record(e, w);
+  return bytes;
+}
+
+std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const Event& defaults,
+                               std::string* why) {
+  Problems problems;
+  std::list<Event> list;
+  ByteReader r(data, size);
+  std::int32_t count = 0;
+  if (!r.i32(count)) {
+    problems.note(size == 0 ? "empty file" : std::to_string(size) + " bytes, too short for the record count");
+  } else if (count < 0) {
+    problems.note("negative record count " + std::to_string(count));
+  } else {
+    const std::size_t present = (r.remaining() + kEventRecordSize - 1) / kEventRecordSize;
+    if (present < static_cast<std::size_t>(count))
+      problems.note("count " + std::to_string(count) + " but only " + std::to_string(present) + " records present");
+    const RecordImage default_image = record_image(defaults);
+    for (std::int32_t i = 0; i < count && r.remaining() > 0; ++i) {
+      RecordImage image = default_image;
+      const std::size_t got = r.take_up_to(image.data(), image.size());
+      if (got < image.size())
+        problems.note("record " + std::to_string(i) + " cut short after " + std::to_string(got) + " bytes");
+      list.push_back(decode_record(image, i, problems));
+    }
+    if (r.remaining() > 0) problems.note(std::to_string(r.remaining()) + " bytes after the last record ignored");
+  }
+  if (why) *why = problems.summary();
+  return list;
+}
+
+void arm_reminders(std::list<Event>& list) {
+  for (Event& e : list)
+    if (e.type == kReminder) e.remind_timer = kLoadedReminderTimer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+namespace {
+
+void append_up_to(std::FILE* file, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::uint64_t taken = 0;
+  while (taken < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - taken));
+    const std::size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    const std::size_t got = std::fread(bytes.data() + old_size, 1, want, file);
+    bytes.resize(old_size + got);
+    taken += got;
+    if (got < want) break;
+  }
+}
+
+// The file's bytes, read no further than its count claims (plus one byte to notice more).
+// False when it is missing (why left empty) or cannot be opened (cause in *why).
+bool read_database(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    if (errno != ENOENT) *why = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  append_up_to(file, bytes, kCountSize);
+  if (bytes.size() == kCountSize) {
+    std::int32_t count = 0;
+    ByteReader(bytes.data(), bytes.size()).i32(count);
+    const std::uint64_t claimed = count > 0 ? static_cast<std::uint64_t>(count) * kEventRecordSize : 0;
+    append_up_to(file, bytes, claimed + 1);
+  }
+  if (std::ferror(file)) *why = "read error after " + std::to_string(bytes.size()) + " bytes";
+  std::fclose(file);
+  return true;
+}
+
+bool fail(std::string* why, const std::string& step, int error) {
+  *why = step + ": " + std::strerror(error);
+  return false;
+}
+
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder; the file is
+// already whole either way, so that is not a failed save.
+void sync_folder(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The whole file into `temp`, on disk before it returns true.
+bool write_temp_file(const std::string& temp, const std::vector<std::uint8_t>& bytes, std::string* why) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(why, "cannot create " + temp, errno);
+  if (!write_all(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    return fail(why, "cannot write " + temp, error);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(why, "cannot sync " + temp, error);
+  }
+  if (::close(fd) != 0) return fail(why, "cannot close " + temp, errno);
+  return true;
+}
+
+}  // namespace
+
+bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why) {
+  if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
+    *why = "too many events for the record count";
+    return false;
+  }
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+  if (!write_temp_file(temp, encode_events(list), why)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return fail(why, "cannot replace " + path, error);
+  }
+  sync_folder(path);
+  return true;
+}
+
+void LoadEvents() {
+  events.clear();
+  edit_event = nullptr;
+  std::string why;
+  std::vector<std::uint8_t> bytes;
+  const bool found = read_database(kDatabaseFile, bytes, &why);
+  if (found) {
+    const Event defaults;
+    std::string damage;
+    events = decode_events(bytes.data(), bytes.size(), defaults, &damage);
+    if (why.empty()) why = damage;
+    arm_reminders(events);
+  }
+  if (!why.empty()) std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", kDatabaseFile, why.c_str(), events.size());
+}
+
+void SaveEvents() {
+  std::string why;
+  if (!write_events_file(events, kDatabaseFile, &why))
+    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", kDatabaseFile, why.c_str());
+}
