@@ -1,0 +1,103 @@
+// Due-event scan, notification sound and count badge.
+#include "home/due_event_watcher.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "calendar/event.h"
+#include "engine/engine.h"
+
+namespace {
+
+constexpr double kNoTimeToday = 999;
+constexpr float kNotifyRepeatSeconds = 35;
+constexpr int kReminderType = 2, kAppointmentType = 0, kWeeklyType = 1;
+
+double now_count(const std::tm& now) {
+  return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min);
+}
+
+bool notice_due(const Event& event, double minutes_left) {
+  if (minutes_left <= 0) return true;
+  if (minutes_left <= 30 && !event.notified_30) return true;
+  return minutes_left <= 60 && !event.notified_60;
+}
+
+void record_notification(Event& event) {
+  new_notify = true;
+  edit_event = &event;
+  ++n_notify;
+}
+
+}  // namespace
+
+double event_minutes_left(const Event& event, const std::tm& now) {
+  if (event.type == kAppointmentType)
+    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
+           now_count(now);
+  if (event.type == kWeeklyType && event.wday == now.tm_wday)
+    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
+           now_count(now);
+  return kNoTimeToday;
+}
+
+bool reminder_due(const Event& event) {
+  switch (event.remind_every) {
+    case 0: return event.remind_timer > 3600;
+    case 1: return event.remind_timer > 7200;
+    case 2: return event.remind_timer >= 10800;
+    default: return false;  // an interval the editor cannot set: never announced
+  }
+}
+
+void due_event_scan(const std::tm& now, float dt) {
+  n_notify = 0;
+  new_notify = false;
+  bool events_changed = false;
+  sort_events();
+  // Both passes run from the back, so edit_event ends on the notified event nearest the
+  // front: an appointment or weekly event if any, else a reminder.
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (it->type != kReminderType) continue;
+    it->remind_timer += dt;
+    if (reminder_due(*it)) record_notification(*it);
+  }
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    Event& event = *it;
+    if (!event.notified_due) {
+      if (event.type == kReminderType) continue;
+      if (notice_due(event, event_minutes_left(event, now))) record_notification(event);
+    } else if (event.type == kWeeklyType && event.wday != now.tm_wday) {
+      event.notified_due = false;  // armed again for next week
+      events_changed = true;
+    }
+  }
+  if (events_changed) SaveEvents();
+}
+
+void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
+  if (n_notify <= 0) {
+    play_sfx_te = 999;
+    return;
+  }
+  play_sfx_te += dt;
+  if (play_sfx_te > kNotifyRepeatSeconds) {
+    AudioEngine.spawn_static(0, "notify.wav", false);
+    play_sfx_te = 0;
+  }
+  const float bob = 3.5f * std::sin(4 * bt);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glPushMatrix();
+    glTranslatef(194, 145 + bob, 0);
+    glBindTexture(GL_TEXTURE_2D, notify_circle);
+    glColor4f(0.85f, 0.85f, 0.85f, 1);
+    DrawRect(40, 40, 0);
+    glColor4f(1, 1, 1, 1);
+  glPopMatrix();
+  glPrintText(459, 401 + bob, 10, true, "%d", n_notify);
+}

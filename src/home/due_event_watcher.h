@@ -1,0 +1,23 @@
+// The due-event watcher of the home scene: every frame it looks through the events for
+// appointments and weekly events 60 and 30 minutes before their time or past it, and for
+// reminders whose interval has run out; then the repeating notification sound and badge.
+#pragma once
+
+#include <ctime>
+
+struct Event;
+
+// Minutes from `now` until the event falls due today, or 999 when it has no time today
+// (reminders, weekly events on other weekdays). Seconds are not used.
+double event_minutes_left(const Event& event, const std::tm& now);
+
+// Whether a reminder's interval has run out: more than 1 or 2 hours, or at least 3 hours.
+bool reminder_due(const Event& event);
+
+// One scan: recomputes n_notify and new_notify, points edit_event at the event the bubble
+// opens, advances reminders by dt seconds and re-arms weekly events (saving once if so).
+void due_event_scan(const std::tm& now, float dt);
+
+// The repeating sound (every 35 s while anything is due, whatever enable_sfx says) and the
+// badge with the count. play_sfx_te: seconds since the sound last started (999 at rest).
+void notify_sound_and_badge(float& play_sfx_te, float bt, float dt);

@@ -1,0 +1,132 @@
+// Home menu: five icon buttons down the left edge, the clock line, the hover label, and the
+// bubble button. Actions take effect from the next frame.
+#include "home/home_menu.h"
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "calendar/event.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "platform/browser.h"
+#include "platform/local_time.h"
+#include "quiz/question.h"
+
+namespace {
+
+constexpr float kMenuX = 44.5f;
+constexpr float kIconHalf = 40;
+constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
+constexpr float kTextSize = 10;
+constexpr int kReminderType = 2;
+
+std::string setting(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+void open_site(const std::string& url) {
+  open_url(url);
+  // Move the stored pointer away from the menu column.
+  touch_coord_x = 256;
+  touch_coord_y = 256;
+}
+
+void open_event_list(SceneClocks clocks) {
+  AudioEngine.kill_static(0);
+  clocks.laugh = false;
+  clocks.bt = 0;
+  clocks.lte = 0;
+  menu_case_id = 0;
+}
+
+// One entry: draw, act when clicked, and offer its label while hovered.
+template <typename Action>
+void menu_entry(int index, GLuint icon, bool highlight, const char* label, char* hover_label, Action action) {
+  Button entry(icon, kMenuX, kMenuY[index], kIconHalf, kIconHalf);
+  entry.Display(highlight);
+  if (entry.isClicked()) action();
+  if (entry.isSelected()) std::strncpy(hover_label, label, 511);
+}
+
+void print_clock_line(const std::tm& now) {
+  const int wday = now.tm_wday;
+  glPrintText(266, 10, kTextSize, false, "%s %d/%d/%d %d:%d.%d", GetWdayStr(wday), now.tm_mday, now.tm_mon + 1,
+              now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+}
+
+void print_hover_label(const char* hover_label) {
+  if (!hover_label[0]) return;
+  const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
+  const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
+  const int x = static_cast<int>(proportional(width, 512.0f, touch_coord_x));
+  const int y = static_cast<int>(512.0f * touch_coord_y / height);
+  glPrintText(static_cast<float>(x + 15), static_cast<float>(512 - y), kTextSize, false, "%s", hover_label);
+}
+
+}  // namespace
+
+const WebSettings& web_settings() {
+  static const WebSettings settings{
+      setting("PENNUZZO_SEARCH_URL", "https://duckduckgo.com/"),
+      setting("PENNUZZO_SEARCH_NAME", "DuckDuckGo"),
+      setting("PENNUZZO_DEVELOPER_URL", "https://github.com/pennuzzo-assistant"),
+  };
+  return settings;
+}
+
+std::tm home_menu(SceneClocks clocks) {
+  reap_finished_openers();
+  char hover_label[512] = {};
+  const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
+  if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
+  menu_entry(0, icns[0], calm, "pianifica un nuovo evento", hover_label, [&] {
+    if (calm) open_event_list(clocks);
+  });
+  menu_entry(1, icns[2], calm, "interagisci con Pennuzzo", hover_label, [&] {
+    if (calm) spawn_question = true;
+  });
+  glColor4f(1, 1, 1, 1);
+  const std::string search_label = "apri il browser su " + web_settings().search_site_name;
+  menu_entry(2, icns[7], true, search_label.c_str(), hover_label, [] { open_site(web_settings().search_site_url); });
+  menu_entry(3, icns[8], true, "visita il sito degli sviluppatori!", hover_label,
+             [] { open_site(web_settings().developer_site_url); });
+  glColor4f(1, 1, 1, 1);
+  menu_entry(4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", hover_label, [] {
+    enable_sfx = !enable_sfx;
+    AudioEngine.kill_static(0);
+  });
+  const std::tm now = local_time_now();
+  print_clock_line(now);
+  print_hover_label(hover_label);
+  return now;
+}
+
+void bubble_button(SceneClocks clocks) {
+  if (!((new_notify && edit_event) || spawn_question)) return;
+  Button bubble(spawn_question ? icns[5] : icns[6], 435, 440 + 3.5f * std::sin(4 * clocks.bt), kIconHalf,
+                kIconHalf);
+  bubble.Display(true);
+  if (!bubble.isClicked()) return;
+  if (new_notify && edit_event) {
+    if (edit_event->type == kReminderType) {
+      menu_case_id = 1;
+      force_back_hm = true;
+    } else {
+      menu_case_id = 2;
+    }
+    return;
+  }
+  AudioEngine.kill_static(0);
+  clocks.laugh = false;
+  clocks.bt = 0;
+  clocks.lte = 0;
+  menu_case_id = 3;
+  question_id = static_cast<int>(static_cast<unsigned>(std::rand()) % static_cast<unsigned>(questions.size()));
+}

@@ -1,0 +1,28 @@
+// The home scene's menu column, clock line, hover label and the bubble button in the
+// owl's thought cloud, with their actions and the three web settings.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// The scene clocks the menu's actions set back: a laugh and its clock, and the base clock.
+struct SceneClocks {
+  float& bt;
+  bool& laugh;
+  float& lte;
+};
+
+// Where the web entries lead; read once from the environment, with defaults.
+struct WebSettings {
+  std::string search_site_url;
+  std::string search_site_name;
+  std::string developer_site_url;
+};
+const WebSettings& web_settings();
+
+// Menu, then the clock line and the hover label; returns the local time the clock showed,
+// which the due-event scan of the same frame uses.
+std::tm home_menu(SceneClocks clocks);
+
+// The bubble button: opens a due event, or accepts the question offer and opens the quiz.
+void bubble_button(SceneClocks clocks);
