@@ -281,7 +281,7 @@ std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const
         problems.note("record " + std::to_string(i) + " cut short after " + std::to_string(got) + " bytes");
       list.push_back(decode_record(image, i, problems));
     }
-    if (r.remaining() > 0) problems.note(std::to_string(r.remaining()) + " bytes after the last record ignored");
+    if (r.remaining() > 0) problems.note("extra bytes after the last record ignored");
   }
   if (why) *why = problems.summary();
   return list;

@@ -1,0 +1,81 @@
+// Shared by the event store tests: a pinned local time and builders for the three event types.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "calendar/event.h"
+#include "platform/local_time.h"
+
+namespace store_test {
+
+// Local time with a 1-based month and a full year, as the records hold them.
+inline std::tm local_tm(int day, int month, int year, int hour, int minute, int wday) {
+  std::tm t{};
+  t.tm_mday = day;
+  t.tm_mon = month - 1;
+  t.tm_year = year - 1900;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_wday = wday;
+  return t;
+}
+
+inline void pin(int day, int month, int year, int hour, int minute, int wday) {
+  const std::tm t = local_tm(day, month, year, hour, minute, wday);
+  pin_local_time(&t);
+}
+
+inline Event named(const char* name, int type) {
+  Event e;
+  std::strncpy(e.name, name, sizeof e.name - 1);
+  e.type = type;
+  return e;
+}
+
+inline Event appointment(const char* name, int day, int month, int year, int hour, int minute) {
+  Event e = named(name, 0);
+  e.date = {day, month, year};
+  e.time = {hour, minute};
+  return e;
+}
+
+inline Event weekly(const char* name, int wday, int hour, int minute) {
+  Event e = named(name, 1);
+  e.wday = wday;
+  e.time = {hour, minute};
+  return e;
+}
+
+inline Event reminder(const char* name, int every) {
+  Event e = named(name, 2);
+  e.remind_every = every;
+  return e;
+}
+
+inline std::vector<std::string> names_of(const std::list<Event>& list) {
+  std::vector<std::string> names;
+  for (const Event& e : list) names.emplace_back(e.name);
+  return names;
+}
+
+// Thursday 17 December 2026 at 14:35, and a clean list; unpins afterwards.
+class StoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pin(17, 12, 2026, 14, 35, 4);
+    events.clear();
+    edit_event = nullptr;
+  }
+  void TearDown() override {
+    events.clear();
+    edit_event = nullptr;
+    pin_local_time(nullptr);
+  }
+};
+
+}  // namespace store_test
