@@ -78,7 +78,7 @@ void due_event_scan(const std::tm& now, float dt) {
   if (events_changed) SaveEvents();
 }
 
-void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
+void notify_sound_tick(float& play_sfx_te, float dt) {
   if (n_notify <= 0) {
     play_sfx_te = 999;
     return;
@@ -88,6 +88,11 @@ void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
     AudioEngine.spawn_static(0, "notify.wav", false);
     play_sfx_te = 0;
   }
+}
+
+void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
+  notify_sound_tick(play_sfx_te, dt);
+  if (n_notify <= 0) return;
   const float bob = 3.5f * std::sin(4 * bt);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);

@@ -18,6 +18,9 @@ bool reminder_due(const Event& event);
 // opens, advances reminders by dt seconds and re-arms weekly events (saving once if so).
 void due_event_scan(const std::tm& now, float dt);
 
+// The notification sound alone: at once when something falls due, then every 35 s.
+void notify_sound_tick(float& play_sfx_te, float dt);
+
 // The repeating sound (every 35 s while anything is due, whatever enable_sfx says) and the
 // badge with the count. play_sfx_te: seconds since the sound last started (999 at rest).
 void notify_sound_and_badge(float& play_sfx_te, float bt, float dt);
