@@ -1,10 +1,122 @@
-// Home scene frame. Until the owl is drawn, only the backdrop shows.
+// The home scene's frame: backdrop, tree, the owl with its pupils, hat and thought cloud,
+// then the menu, the due-event watcher, the badge and the particle effects, in that order.
+// The owl's behaviour is in owl_behaviour.cpp, the menu in home_menu.cpp, the watcher in
+// due_event_watcher.cpp; this file owns the frame order and the drawing of the scene.
 #include "home/render.h"
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <ctime>
 
 #include "app/shared_state.h"
 #include "engine/engine.h"
+#include "engine/input_state.h"
+#include "home/due_event_watcher.h"
+#include "home/home_menu.h"
+#include "home/owl_behaviour.h"
+#include "home/sprite_crop.h"
+#include "platform/pointer.h"
 
-void Render() {
+namespace {
+
+// Everything of steps 5 to 19 is drawn relative to the owl origin, in screen units.
+constexpr float kOwlX = 271, kOwlY = 265;
+constexpr float kOwlFrame = 500;   // body and pupil layers, square
+constexpr float kHatHeight = 490;  // the hat is as wide as the frame
+
+void draw_backdrop() {
   glBindTexture(GL_TEXTURE_2D, background);
   RenderOnViewport();
+}
+
+void begin_blending() {
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void end_blending() {
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void draw_tree() { draw_quad_cropped(tree, 0, 512, 0, 512); }
+
+// The desktop pointer relative to the owl origin, moved so that it reads as the pointer's
+// screen position plus 4 units in x. Outside the window it keeps pointing the right way.
+vector3f map_desktop_pointer() {
+  const DesktopPoint location = desktop_pointer();
+  const float window_x = static_cast<float>(glutGet(GLUT_WINDOW_X));
+  const float window_y = static_cast<float>(glutGet(GLUT_WINDOW_Y));
+  const int x = static_cast<int>(location.x - window_x);
+  const int y = static_cast<int>(location.y - window_y);
+  vector3f pointer_pos = GetOGLPos(x, y) + vector3f(275, 265, 0);
+  pointer_pos.z = 0;
+  return pointer_pos;
+}
+
+void draw_pupil(GLuint texture, const vector3f& offset, float breath) {
+  glPushMatrix();
+    glTranslatef(offset.x, offset.y + breath, 0);
+    DrawRectCropped(texture, kOwlFrame, kOwlFrame, 0);
+  glPopMatrix();
+}
+
+// The body in its pose, and the pupil layers only in pose 0 with open eyes.
+void draw_owl(const OwlState& s, PupilOffsets eyes, bool look_ahead, float breath) {
+  if (!s.close_eyes) DrawRectCropped(owl[anim], kOwlFrame, kOwlFrame, breath);
+  if (look_ahead) eyes = PupilOffsets{};
+  if (!s.close_eyes && anim == 0) {
+    draw_pupil(eye_l, eyes.left, breath);
+    draw_pupil(eye_r, eyes.right, breath);
+  }
+  if (s.close_eyes) DrawRectCropped(owl_ce[anim], kOwlFrame, kOwlFrame, breath);
+}
+
+void draw_shape(GLuint texture, float x, float y, float w, float h) {
+  glPushMatrix();
+    glTranslatef(x, y, 0);
+    DrawRectCropped(texture, w, h, 0);
+  glPopMatrix();
+}
+
+// The cloud bobs and wobbles; the three circles trail from the head to it, largest first.
+void draw_thought_cloud(float bt) {
+  const float bob = 3.5f * std::sin(4 * bt);
+  const float wobble = 5 * std::sin(8 * bt);
+  draw_shape(cloud, 164, 175 + bob, 150 + wobble, 150 - wobble);
+  draw_shape(circle, 74, 165 + bob, 30, 30);
+  draw_shape(circle, 47.5f, 161 + 3 * std::sin(4 * bt + 1), 15, 15);
+  draw_shape(circle, 33, 154 + 2.5f * std::sin(4 * bt + 2), 10, 10);
+}
+
+}  // namespace
+
+void Render() {
+  OwlState& s = owl_state();
+  draw_backdrop();
+  begin_blending();
+  draw_tree();
+  glPushMatrix();
+    glTranslatef(kOwlX, kOwlY, 0);
+    const vector3f pointer_pos = map_desktop_pointer();
+    float breath = advance_breath(s);
+    const PupilOffsets eyes = pupil_offsets(pointer_pos, breath);
+    bool look_ahead = false;
+    update_owl_behaviour(s, pointer_pos, look_ahead, breath);
+    draw_owl(s, eyes, look_ahead, breath);
+    if (spawn_question) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
+    if (new_notify || spawn_question) draw_thought_cloud(s.bt);
+    // The menu, the scan, the bubble and the badge: the scan uses the clock line's time.
+    const SceneClocks clocks{s.bt, s.laugh, s.lte};
+    const std::tm now = home_menu(clocks);
+    due_event_scan(now, global_time);
+    bubble_button(clocks);
+    notify_sound_and_badge(s.play_sfx_te, s.bt, global_time);
+    run_effects(plan_effects(s));
+    run_question_sound(s);
+    run_question_time_out(s);
+  glPopMatrix();
+  end_blending();
 }

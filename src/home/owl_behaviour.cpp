@@ -1,0 +1,240 @@
+// The owl's timers and state machine, the particle effects' schedule, the question sound
+// and the offer's time-out. Everything advances by global_time, and only on the home scene.
+#include "home/owl_behaviour.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "fx/vortex_fx.h"
+
+int anim = 0;
+
+namespace {
+
+OwlState the_owl;
+
+constexpr float kBlinkSeconds = 0.1f;        // eyes open again once more has accumulated
+constexpr float kSleepStageSeconds = 1.0f;   // drowsy and waking stages
+constexpr float kLaughSeconds = 15.5f;
+constexpr float kOfferSeconds = 20.0f;       // an offer nobody takes ends after this
+constexpr float kPupilFollowLimit = 4.0f;    // longer offsets are set to kPupilReach
+constexpr float kPupilReach = 5.0f;
+constexpr float kScreenUnits = 512.0f;
+
+float draw_question_interval() { return rand_intvf(900, 1800, 1); }
+float draw_blink_interval() { return rand_intvf(1.5f, 6, 10); }
+float draw_look_ahead_start() { return rand_intvf(5, 15, 10); }
+float draw_look_ahead_length() { return rand_intvf(3, 8, 10); }
+
+// The time a newly taken pose lasts; sleeping is left through the waking stage instead.
+float draw_pose_interval(int pose) {
+  switch (pose) {
+    case 1: return rand_intvf(10, 20, 10);
+    case 2: return rand_intvf(30, 60, 10);
+    default: return rand_intvf(20, 60, 10);
+  }
+}
+
+// One of the two poses other than the current one, each with equal chance.
+int draw_other_pose(int current) {
+  int pose = current;
+  while (pose == current) pose = std::rand() % 3;
+  return pose;
+}
+
+void start_laugh(OwlState& s) {
+  spawn_laugh = false;
+  if (enable_sfx) AudioEngine.spawn_static(0, "laugh.wav", false);
+  s.laugh = true;
+  s.lte = 0;
+  s.bt = 0;
+}
+
+}  // namespace
+
+OwlState& owl_state() { return the_owl; }
+
+void reset_owl_state() {
+  the_owl = OwlState{};
+  anim = 0;
+}
+
+void draw_random_starts(OwlState& s) {
+  if (s.random_starts_drawn) return;
+  s.next_sq = draw_question_interval();
+  s.next_ce = draw_blink_interval();
+  s.next_st = draw_look_ahead_start();
+  s.next_std = draw_look_ahead_length();
+  s.next_swap = draw_pose_interval(0);
+  s.random_starts_drawn = true;
+}
+
+float advance_breath(OwlState& s) {
+  s.bt += global_time;
+  return 3 * std::sin(2 * s.bt);
+}
+
+vector3f clamp_pupil(vector3f offset) {
+  if (offset.length() > kPupilFollowLimit) {
+    offset.normalize();
+    offset = offset * kPupilReach;
+  }
+  return offset;
+}
+
+PupilOffsets pupil_offsets(const vector3f& pointer_pos, float breath) {
+  return {clamp_pupil(pointer_pos - vector3f(237.28f, 392.248f + breath, 0)),
+          clamp_pupil(pointer_pos - vector3f(287.52f, 389.804f + breath, 0))};
+}
+
+bool pointer_inside_window(const vector3f& p) {
+  return p.x > 0 && p.x < kScreenUnits && p.y > 0 && p.y < kScreenUnits;
+}
+
+void run_question_timer(OwlState& s) {
+  s.sqt += global_time;
+  if (spawn_question) s.sqt = 0;
+  // A sleeping owl keeps the offer waiting; it starts in the first frame out of that posture.
+  if (s.sqt > s.next_sq && anim != 2) {
+    s.next_sq = draw_question_interval();
+    spawn_question = true;
+    s.sqt = 0;
+  }
+}
+
+void run_blink(OwlState& s) {
+  s.cet += global_time;
+  if (s.cet > s.next_ce) {
+    s.next_ce = draw_blink_interval();
+    s.close_eyes = true;
+    s.cet = 0;
+  }
+  // Opens eyes closed for any reason; sleep and laughter close them again each frame.
+  if (s.close_eyes) {
+    s.cst += global_time;
+    if (s.cst > kBlinkSeconds) {
+      s.close_eyes = false;
+      s.cst = 0;
+    }
+  }
+}
+
+void run_look_ahead_cycle(OwlState& s, bool& look_ahead) {
+  s.ste += global_time;
+  if (s.ste > s.next_st) {
+    look_ahead = true;
+    if (s.ste > s.next_st + s.next_std) {
+      s.next_st = draw_look_ahead_start();
+      s.next_std = draw_look_ahead_length();
+      s.ste = 0;
+    }
+  }
+}
+
+void run_pose_change(OwlState& s) {
+  s.swap_te += global_time;
+  if (s.swap_te <= s.next_swap) return;
+  s.swap_te = 0;
+  if (anim == 2) {
+    s.sleep_state = 3;
+    s.next_swap = draw_pose_interval(0);
+    return;
+  }
+  anim = draw_other_pose(anim);
+  s.next_swap = draw_pose_interval(anim);
+}
+
+void apply_pointer_inside(OwlState& s, const vector3f& pointer_pos, bool& look_ahead) {
+  if (!pointer_inside_window(pointer_pos)) return;
+  look_ahead = false;
+  if (anim != 2) anim = 0;
+  else s.sleep_state = 3;
+}
+
+void run_sleep_sequence(OwlState& s) {
+  if (anim != 2) return;
+  if (s.sleep_state == 2) {
+    s.close_eyes = true;
+    return;
+  }
+  s.te += global_time;
+  if (s.te <= kSleepStageSeconds) return;
+  s.te = 0;
+  ++s.sleep_state;
+  if (s.sleep_state > 2) {  // the waking stage is over
+    s.sleep_state = 0;
+    anim = 0;
+  }
+}
+
+void run_laugh(OwlState& s, bool& look_ahead, float& breath) {
+  if (spawn_laugh) start_laugh(s);
+  if (!s.laugh) return;
+  anim = 0;
+  look_ahead = true;
+  s.close_eyes = true;
+  s.lte += global_time;
+  // The bounce slows down as the laugh goes on.
+  breath += 10 * std::sin(30 * s.bt / (1 + 0.025f * s.lte));
+  if (s.lte > kLaughSeconds) {
+    s.laugh = false;
+    s.lte = 0;
+  }
+}
+
+void apply_override(OwlState& s, bool& look_ahead) {
+  if (!new_notify && !spawn_question) return;
+  anim = 0;
+  look_ahead = true;
+  s.laugh = false;
+  s.lte = 0;
+}
+
+void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath) {
+  draw_random_starts(s);
+  run_question_timer(s);
+  run_blink(s);
+  run_look_ahead_cycle(s, look_ahead);
+  run_pose_change(s);
+  apply_pointer_inside(s, pointer_pos, look_ahead);
+  run_sleep_sequence(s);
+  run_laugh(s, look_ahead, breath);
+  apply_override(s, look_ahead);
+}
+
+EffectPlan plan_effects(const OwlState& s) {
+  return {anim == 2 && s.sleep_state == 2, spawn_question};
+}
+
+void run_effects(const EffectPlan& plan) {
+  if (plan.sleep) sleep_fx.render(36, 130, 0, 50, global_time);
+  else sleep_fx.reset();
+  if (plan.smoke) smoke_fx.render(-8, 185, 0, 45, 5 * global_time);
+  else smoke_fx.reset();
+}
+
+void run_question_sound(OwlState& s) {
+  if (!spawn_question) {
+    s.play_sfx = false;
+    return;
+  }
+  if (s.play_sfx) return;
+  if (enable_sfx) AudioEngine.spawn_static(0, "question.wav", false);
+  s.play_sfx = true;  // also with sound off: switching it on later plays nothing for this offer
+}
+
+void run_question_time_out(OwlState& s) {
+  if (!spawn_question) {
+    s.sqte = 0;
+    return;
+  }
+  s.sqte += global_time;
+  if (s.sqte > kOfferSeconds) {
+    spawn_question = false;
+    s.sqte = 0;
+  }
+}

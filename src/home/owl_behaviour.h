@@ -1,0 +1,88 @@
+// The owl's behaviour: its timers (question offers, blinking, looking ahead, pose changes),
+// the sleep sequence, the laugh and the override by a due event or question offer, plus the
+// question sound and the offer's time-out. Plain functions of one state struct, no drawing;
+// the scene (render.cpp) calls them in its frame order and draws what they decide.
+#pragma once
+
+#include "engine/vector3f.h"
+
+// The owl's pose: 0 first standing pose (pupils follow the pointer), 1 second standing
+// pose, 2 sleeping posture. Indexes owl[] and owl_ce[].
+extern int anim;
+
+// Everything the home scene keeps from frame to frame. Times are seconds of home-scene time.
+struct OwlState {
+  bool random_starts_drawn = false;  // next_sq .. next_swap hold their first random values
+
+  float sqt = 0;        // time since the last question offer
+  float next_sq = 0;    // interval of the question timer
+  float cet = 0;        // time since the last blink began
+  float next_ce = 0;    // interval until the next blink
+  bool close_eyes = false;
+  float cst = 0;        // how long the eyes have been closed
+  float ste = 0;        // clock of the look-ahead cycle
+  float next_st = 0;    // from the start of the cycle to the start of looking ahead
+  float next_std = 0;   // duration of looking ahead
+  float swap_te = 0;    // pose timer
+  float next_swap = 0;  // interval until the next pose change
+  int sleep_state = 0;  // 0, 1 drowsy; 2 asleep; 3 waking
+  float te = 0;         // clock of the current sleep stage
+  bool laugh = false;
+  float lte = 0;        // time since the laugh began
+  bool play_sfx = false;  // the question sound was handled for the current offer
+  float sqte = 0;       // age of the current question offer
+
+  float bt = 0;             // base animation clock of every sinusoidal motion
+  float play_sfx_te = 999;  // time since the notification sound last started
+};
+
+// The one instance the home scene uses.
+OwlState& owl_state();
+// A fresh owl for tests: the state as at start-up, anim 0. Shared flags are left alone.
+void reset_owl_state();
+
+// Draws the five random starts on the first call, in the order next_sq, next_ce, next_st,
+// next_std, next_swap; later calls do nothing.
+void draw_random_starts(OwlState& s);
+
+// Advances bt by global_time and returns the breathing stretch 3 sin(2 bt).
+float advance_breath(OwlState& s);
+
+// Displacement of a pupil layer toward the pointer: an offset longer than 4 becomes 5 long.
+vector3f clamp_pupil(vector3f offset);
+struct PupilOffsets {
+  vector3f left, right;
+};
+// Both pupils' offsets for the pointer in the owl's frame (screen units, 4 right of screen).
+PupilOffsets pupil_offsets(const vector3f& pointer_pos, float breath);
+
+// The pointer rule's window: strictly inside 0..512 on both axes.
+bool pointer_inside_window(const vector3f& pointer_pos);
+
+// The behaviour update of one frame, in order: question timer, blink, look-ahead cycle,
+// pose change, pointer inside, sleep sequence, laugh, override. Decides anim, close_eyes and
+// look_ahead; during a laugh adds the bounce to breath.
+void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath);
+
+// The steps of the update, each on its own (the update calls them in this order).
+void run_question_timer(OwlState& s);
+void run_blink(OwlState& s);
+void run_look_ahead_cycle(OwlState& s, bool& look_ahead);
+void run_pose_change(OwlState& s);
+void apply_pointer_inside(OwlState& s, const vector3f& pointer_pos, bool& look_ahead);
+void run_sleep_sequence(OwlState& s);
+void run_laugh(OwlState& s, bool& look_ahead, float& breath);
+void apply_override(OwlState& s, bool& look_ahead);
+
+// Which particle effects play this frame; the others are reset.
+struct EffectPlan {
+  bool sleep = false;  // the owl is asleep: the sleep effect plays at real time
+  bool smoke = false;  // a question offer: the smoke plays five times faster
+};
+EffectPlan plan_effects(const OwlState& s);
+// Renders or resets sleep_fx and smoke_fx by the plan, relative to the owl origin.
+void run_effects(const EffectPlan& plan);
+// "question.wav" once per offer, in its first frame, and only with sound effects on.
+void run_question_sound(OwlState& s);
+// An offer nobody takes ends after 20 s.
+void run_question_time_out(OwlState& s);
