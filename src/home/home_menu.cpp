@@ -26,6 +26,8 @@ constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
 constexpr float kTextSize = 10;
 constexpr int kReminderType = 2;
 
+char hover_label[512];  // the label of the entry under the pointer, rebuilt every frame
+
 std::string setting(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -83,7 +85,7 @@ const WebSettings& web_settings() {
 
 std::tm home_menu(SceneClocks clocks) {
   reap_finished_openers();
-  char hover_label[512] = {};
+  std::memset(hover_label, 0, sizeof hover_label);
   const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
   if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
   menu_entry(0, icns[0], calm, "pianifica un nuovo evento", hover_label, [&] {
@@ -107,6 +109,8 @@ std::tm home_menu(SceneClocks clocks) {
   print_hover_label(hover_label);
   return now;
 }
+
+const char* last_hover_label() { return hover_label; }
 
 void bubble_button(SceneClocks clocks) {
   if (!((new_notify && edit_event) || spawn_question)) return;

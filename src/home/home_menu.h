@@ -24,5 +24,8 @@ const WebSettings& web_settings();
 // which the due-event scan of the same frame uses.
 std::tm home_menu(SceneClocks clocks);
 
+// The label the last menu frame showed beside the pointer ("" for none).
+const char* last_hover_label();
+
 // The bubble button: opens a due event, or accepts the question offer and opens the quiz.
 void bubble_button(SceneClocks clocks);
