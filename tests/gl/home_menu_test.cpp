@@ -1,0 +1,225 @@
+// The home menu and the bubble button, frame by frame: greyed entries while something is
+// due, labels, the sound switch, the web entries through the opener, and the bubble's roads.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "calendar/event.h"
+#include "engine/input_state.h"
+#include "home/home_menu.h"
+#include "platform/browser.h"
+#include "quiz/question.h"
+#include "support/gl_test_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr float kMenuX = 44.5f;
+constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
+// Shell metacharacters: if a shell ever saw this address it would run the touch.
+constexpr const char* kSearchUrl = "https://search.example/?q=gufo;touch${IFS}/tmp/pennuzzo-shell-ran";
+
+GLuint white_texture() {
+  static GLuint name = 0;
+  if (name) return name;
+  const unsigned char pixel[4] = {255, 255, 255, 255};
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return name;
+}
+
+class HomeMenu : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The web settings are read once per run: name everything before the first menu frame.
+    setenv("PENNUZZO_SEARCH_URL", kSearchUrl, 1);
+    setenv("PENNUZZO_SEARCH_NAME", "Cercatutto", 1);
+    setenv("PENNUZZO_DEVELOPER_URL", "https://dev.example/pennuzzo", 1);
+    record_ = dir_.file("opened.txt");
+    const std::filesystem::path opener = dir_.file("record-opener");
+    std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record_.string()
+                          << "'; done\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    setenv("PENNUZZO_OPENER", opener.c_str(), 1);
+    std::filesystem::remove("/tmp/pennuzzo-shell-ran");
+    for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_texture();
+    menu_case_id = -1;
+    n_notify = 0;
+    new_notify = false;
+    spawn_question = false;
+    enable_sfx = true;
+    edit_event = nullptr;
+    events.clear();
+    single_touch = false;
+    point_at_screen(256, 256);
+    glColor4f(1, 1, 1, 1);
+  }
+  void TearDown() override {
+    for (int i = 0; i < 9; ++i) icns[i] = saved_icons_[i];
+    events.clear();
+    edit_event = nullptr;
+    n_notify = 0;
+    new_notify = false;
+    spawn_question = false;
+    enable_sfx = true;
+  }
+
+  void menu_frame() {
+    begin_test_frame();
+    home_menu(clocks());
+    end_test_frame();
+    single_touch = false;
+  }
+  void bubble_frame() {
+    begin_test_frame();
+    bubble_button(clocks());
+    end_test_frame();
+    single_touch = false;
+  }
+  void click_entry(int entry) {
+    point_at_screen(kMenuX, kMenuY[entry]);
+    single_touch = true;
+    menu_frame();
+  }
+  SceneClocks clocks() { return {bt_, laugh_, lte_}; }
+
+  std::string opened_within_two_seconds() {
+    for (int i = 0; i < 200 && !std::filesystem::exists(record_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(record_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  ScopedTempDir dir_;
+  std::filesystem::path record_;
+  GLuint saved_icons_[9] = {};
+  float bt_ = 3;
+  bool laugh_ = true;
+  float lte_ = 2;
+};
+
+TEST_F(HomeMenu, TheFirstTwoEntriesRestWhileSomethingIsDueButKeepTheirLabels) {
+  n_notify = 1;
+  click_entry(0);
+  EXPECT_EQ(menu_case_id, -1);
+  EXPECT_STREQ(last_hover_label(), "pianifica un nuovo evento");
+  EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[0] - 30), 128, 128, 128, 2)) << "drawn grey";
+  click_entry(1);
+  EXPECT_FALSE(spawn_question);
+  EXPECT_STREQ(last_hover_label(), "interagisci con Pennuzzo");
+  EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[2]), 255, 255, 255)) << "entry 3 is white";
+  point_at_screen(256, 256);
+  menu_frame();
+  EXPECT_STREQ(last_hover_label(), "") << "no label once the pointer has left every entry";
+}
+
+TEST_F(HomeMenu, TheCalendarEntryOpensTheListAndStopsTheLaugh) {
+  click_entry(0);
+  EXPECT_EQ(menu_case_id, 0);
+  EXPECT_FALSE(laugh_);
+  EXPECT_EQ(bt_, 0);
+  EXPECT_EQ(lte_, 0);
+  EXPECT_FALSE(AudioEngine.occupied[0]) << "slot 0 silenced";
+}
+
+TEST_F(HomeMenu, TheTalkEntryStartsAQuestionOffer) {
+  click_entry(1);
+  EXPECT_TRUE(spawn_question);
+  EXPECT_EQ(menu_case_id, -1);
+}
+
+TEST_F(HomeMenu, TheSoundEntrySwitchesEffectsAndSilencesSlotZero) {
+  AudioEngine.spawn_static(0, "laugh.wav", false);
+  click_entry(4);
+  EXPECT_FALSE(enable_sfx);
+  EXPECT_FALSE(AudioEngine.occupied[0]);
+  EXPECT_STREQ(last_hover_label(), "abilita/disabilita il sonoro");
+  click_entry(4);
+  EXPECT_TRUE(enable_sfx);
+}
+
+TEST_F(HomeMenu, TheSearchEntryHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
+  click_entry(2);
+  EXPECT_EQ(opened_within_two_seconds(), std::string(kSearchUrl) + "\n");
+  EXPECT_FALSE(std::filesystem::exists("/tmp/pennuzzo-shell-ran"));
+  EXPECT_EQ(touch_coord_x, 256);
+  EXPECT_EQ(touch_coord_y, 256);
+  EXPECT_EQ(menu_case_id, -1);
+  point_at_screen(kMenuX, kMenuY[2]);
+  menu_frame();
+  EXPECT_STREQ(last_hover_label(), "apri il browser su Cercatutto");
+}
+
+TEST_F(HomeMenu, TheDevelopersEntryOpensTheirSite) {
+  click_entry(3);
+  EXPECT_EQ(opened_within_two_seconds(), "https://dev.example/pennuzzo\n");
+  for (int i = 0; i < 100 && running_openers() > 0; ++i) {
+    reap_finished_openers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(running_openers(), 0) << "the finished opener was collected";
+}
+
+TEST(BrowserOpener, RefusesAddressesThatAreNotWebPages) {
+  EXPECT_FALSE(open_url("--help"));
+  EXPECT_FALSE(open_url("file:///etc/passwd"));
+  EXPECT_FALSE(open_url("javascript:alert(1)"));
+}
+
+TEST_F(HomeMenu, TheBubbleOpensTheQuizOnARandomQuestionDuringAnOffer) {
+  spawn_question = true;
+  point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+  single_touch = true;
+  bubble_frame();
+  EXPECT_EQ(menu_case_id, 3);
+  EXPECT_GE(question_id, 0);
+  EXPECT_LT(question_id, static_cast<int>(questions.size()));
+  EXPECT_FALSE(laugh_);
+  EXPECT_EQ(bt_, 0);
+  EXPECT_EQ(lte_, 0);
+}
+
+TEST_F(HomeMenu, TheBubbleOpensADueReminderInTheEditorAndOtherEventsInTheView) {
+  for (int type : {2, 0, 1}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    events.clear();
+    events.emplace_back();
+    events.back().type = type;
+    edit_event = &events.back();
+    new_notify = true;
+    spawn_question = type == 0;  // a coinciding offer: the click still opens the due event
+    force_back_hm = false;
+    menu_case_id = -1;
+    point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+    single_touch = true;
+    bubble_frame();
+    EXPECT_EQ(menu_case_id, type == 2 ? 1 : 2);
+    EXPECT_EQ(force_back_hm, type == 2);
+  }
+  force_back_hm = false;
+}
+
+TEST_F(HomeMenu, NoBubbleWithoutAnOfferOrADueEvent) {
+  point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+  single_touch = true;
+  bubble_frame();
+  EXPECT_EQ(menu_case_id, -1);
+}
+
+}  // namespace
