@@ -48,6 +48,7 @@ class HomeMenu : public testing::Test {
     setenv("PENNUZZO_SEARCH_URL", kSearchUrl, 1);
     setenv("PENNUZZO_SEARCH_NAME", "Cercatutto", 1);
     setenv("PENNUZZO_DEVELOPER_URL", "https://dev.example/pennuzzo", 1);
+    link_assets_into(dir_.path());
     record_ = dir_.file("opened.txt");
     const std::filesystem::path opener = dir_.file("record-opener");
     std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record_.string()

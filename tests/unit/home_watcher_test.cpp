@@ -57,6 +57,7 @@ Event reminder(int every, float timer) {
 class Watcher : public testing::Test {
  protected:
   void SetUp() override {
+    link_assets_into(dir_.path());  // the sounds, beside the database the scan may save
     pin_local_time(&kThursday);
     events.clear();
     edit_event = nullptr;
