@@ -1,0 +1,382 @@
+// The owl's behaviour frame by frame, with the generator pinned and a frame time of 1/64 s
+// (exact in single precision, so the timers' boundaries land on known frames).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "home/owl_behaviour.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 64;
+constexpr int kFramesPerSecond = 64;
+const vector3f kPointerOutside(-2000, 300, 0);  // far left of the window
+const vector3f kPointerInside(256, 256, 0);
+
+class OwlBehaviour : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_owl_state();
+    spawn_question = spawn_laugh = new_notify = false;
+    enable_sfx = true;
+    global_time = kFrame;
+    set_rand_intvf_seeded(true);
+    std::srand(2024);
+  }
+  void TearDown() override {
+    reset_owl_state();
+    spawn_question = spawn_laugh = new_notify = false;
+    enable_sfx = true;
+    global_time = 0;
+  }
+
+  // The random starts drawn, then the chosen timers set far away so only the timers a test
+  // is about can fire.
+  OwlState& quiet_owl() {
+    OwlState& s = owl_state();
+    draw_random_starts(s);
+    s.next_sq = 5000;
+    s.next_ce = 5000;
+    s.next_st = 5000;
+    s.next_swap = 5000;
+    return s;
+  }
+
+  // Steps 6 to 8, 18 (sound) and 19 of one home frame, as the scene runs them.
+  void frame(const vector3f& pointer = kPointerOutside) {
+    OwlState& s = owl_state();
+    breath = advance_breath(s);
+    look_ahead = false;
+    update_owl_behaviour(s, pointer, look_ahead, breath);
+    run_question_sound(s);
+    run_question_time_out(s);
+  }
+  void run_for(float seconds, const vector3f& pointer = kPointerOutside) {
+    const int frames = static_cast<int>(seconds * kFramesPerSecond);
+    for (int i = 0; i < frames; ++i) frame(pointer);
+  }
+
+  bool look_ahead = false;
+  float breath = 0;
+};
+
+// The values the five random starts must take, drawn in the documented order.
+struct RandomStarts {
+  float next_sq, next_ce, next_st, next_std, next_swap;
+};
+RandomStarts expected_starts(unsigned seed) {
+  std::srand(seed);
+  RandomStarts r{};
+  r.next_sq = 900 + static_cast<float>(std::rand() % 901);
+  r.next_ce = 1.5f + static_cast<float>(std::rand() % 46) / 10;
+  r.next_st = 5 + static_cast<float>(std::rand() % 101) / 10;
+  r.next_std = 3 + static_cast<float>(std::rand() % 51) / 10;
+  r.next_swap = 20 + static_cast<float>(std::rand() % 401) / 10;
+  return r;
+}
+
+TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstIntervalsRunOut) {
+  for (unsigned seed : {1u, 77u, 31337u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    reset_owl_state();
+    spawn_question = false;
+    const RandomStarts want = expected_starts(seed);
+    std::srand(seed);
+
+    frame();
+    const OwlState& s = owl_state();
+    EXPECT_EQ(s.next_sq, want.next_sq);
+    EXPECT_EQ(s.next_ce, want.next_ce);
+    EXPECT_EQ(s.next_st, want.next_st);
+    EXPECT_EQ(s.next_std, want.next_std);
+    EXPECT_EQ(s.next_swap, want.next_swap);
+    EXPECT_FALSE(s.close_eyes);
+    EXPECT_FALSE(look_ahead);
+    EXPECT_EQ(anim, 0);
+    EXPECT_FALSE(spawn_question);
+
+    float first_blink = -1, first_look = -1, first_pose = -1, first_offer = -1;
+    for (int f = 2; first_offer < 0 && f < 2000 * kFramesPerSecond; ++f) {
+      frame();
+      const float t = static_cast<float>(f) * kFrame;
+      if (first_blink < 0 && s.close_eyes) first_blink = t;
+      if (first_look < 0 && look_ahead) first_look = t;
+      if (first_pose < 0 && anim != 0) first_pose = t;
+      if (first_offer < 0 && spawn_question) first_offer = t;
+    }
+    EXPECT_GT(first_blink, want.next_ce);
+    EXPECT_LE(first_blink, want.next_ce + kFrame);
+    EXPECT_GT(first_look, want.next_st);
+    EXPECT_LE(first_look, want.next_st + kFrame);
+    EXPECT_GT(first_pose, want.next_swap);
+    EXPECT_LE(first_pose, want.next_swap + kFrame);
+    // A sleeping spell can hold the offer back by at most a sleeping pose and its waking.
+    EXPECT_GT(first_offer, want.next_sq);
+    EXPECT_LT(first_offer, want.next_sq + 62);
+  }
+}
+
+TEST_F(OwlBehaviour, BlinkOpensTheEyesAfterMoreThanATenthOfASecond) {
+  OwlState& s = quiet_owl();
+  s.next_ce = 1;
+  int closed_frames = 0;
+  for (int f = 0; f < 3 * kFramesPerSecond; ++f) {
+    frame();
+    closed_frames += s.close_eyes;
+  }
+  // Closed at the end of the frames with 1/64 to 6/64 s gathered; the 7th (0.109 s) opens.
+  const int per_blink = 6;
+  EXPECT_GE(s.next_ce, 1.5f);
+  EXPECT_GE(closed_frames, per_blink);
+  EXPECT_EQ(closed_frames % per_blink, 0);
+}
+
+class OfferWhileSleeping : public OwlBehaviour, public testing::WithParamInterface<int> {};
+
+TEST_P(OfferWhileSleeping, TheOfferWaitsUntilTheFirstFrameOutOfTheSleepingPosture) {
+  OwlState& s = quiet_owl();
+  s.next_sq = 10;
+  s.next_swap = 20;  // the pose timer wakes the owl after 20 s, then it wakes for a second
+  anim = 2;
+  s.sleep_state = GetParam();
+  int woke_at = -1, offered_at = -1;
+  for (int f = 1; offered_at < 0 && f < 40 * kFramesPerSecond; ++f) {
+    const int pose_before = anim;
+    frame();
+    if (spawn_question) offered_at = f;
+    if (pose_before == 2 && anim != 2) woke_at = f;
+  }
+  ASSERT_GT(woke_at, 20 * kFramesPerSecond);
+  EXPECT_EQ(offered_at, woke_at + 1);
+  EXPECT_EQ(s.sqt, 0);  // held at 0 while the offer lasts
+}
+INSTANTIATE_TEST_SUITE_P(DrowsyAndAsleep, OfferWhileSleeping, testing::Values(0, 2));
+
+TEST_F(OwlBehaviour, SleepGoesThroughDrowsyAsleepAndWakingStages) {
+  OwlState& s = quiet_owl();
+  s.next_ce = 1.5f;  // blinking goes on: it must not open the eyes of a sleeping owl
+  s.next_swap = 5;
+  anim = 2;
+  struct Expect {
+    float at_s;
+    int anim, sleep_state;
+  };
+  const Expect timeline[] = {{0.5f, 2, 0}, {1.5f, 2, 1}, {2.5f, 2, 2}, {4.9f, 2, 2}, {5.5f, 2, 3}, {6.5f, 0, 0}};
+  float t = 0;
+  for (const Expect& e : timeline) {
+    while (t < e.at_s) {
+      const bool was_asleep = anim == 2 && s.sleep_state == 2;
+      frame();
+      t += kFrame;
+      // Closed from the frame after the owl fell asleep, for as long as it stays asleep.
+      if (was_asleep && anim == 2 && s.sleep_state == 2) {
+        ASSERT_TRUE(s.close_eyes) << "asleep with open eyes at " << t;
+      }
+    }
+    EXPECT_EQ(anim, e.anim) << "at " << e.at_s << " s";
+    EXPECT_EQ(s.sleep_state, e.sleep_state) << "at " << e.at_s << " s";
+  }
+}
+
+TEST_F(OwlBehaviour, PointerInsideTakesPoseZeroStopsLookingAheadAndWakesASleepingOwl) {
+  OwlState& s = quiet_owl();
+  s.next_st = 0;  // looking ahead from the first frame
+  anim = 1;
+  frame();
+  EXPECT_TRUE(look_ahead);
+  EXPECT_EQ(anim, 1);
+  frame(kPointerInside);
+  EXPECT_FALSE(look_ahead);
+  EXPECT_EQ(anim, 0);
+
+  anim = 2;
+  s.sleep_state = 2;
+  frame(kPointerInside);
+  EXPECT_EQ(anim, 2);
+  EXPECT_EQ(s.sleep_state, 3);
+  run_for(1.1f, kPointerInside);
+  EXPECT_EQ(anim, 0);
+  EXPECT_EQ(s.sleep_state, 0);
+}
+
+TEST(PointerInsideWindow, IsStrictOnEveryEdge) {
+  const struct {
+    float x, y;
+    bool inside;
+  } cases[] = {{256, 256, true}, {0, 256, false},    {0.01f, 256, true}, {512, 256, false},
+               {511.9f, 511.9f, true}, {256, 0, false}, {256, 512, false}, {-3, -3, false}};
+  for (const auto& c : cases) EXPECT_EQ(pointer_inside_window({c.x, c.y, 0}), c.inside) << c.x << ", " << c.y;
+}
+
+TEST_F(OwlBehaviour, PoseTimerInPoseOneOrZeroPicksAnotherPoseAndItsInterval) {
+  OwlState& s = quiet_owl();
+  bool seen[3] = {true, false, false};
+  for (int round = 0; round < 30; ++round) {
+    const int before = anim;
+    s.sleep_state = 0;
+    s.swap_te = 0;
+    s.next_swap = 0;  // expires in the next frame
+    frame();
+    if (before == 2) {
+      EXPECT_EQ(anim, 2);
+      EXPECT_EQ(s.sleep_state, 3);
+      anim = 0;
+      continue;
+    }
+    ASSERT_NE(anim, before);
+    seen[anim] = true;
+    const float low = anim == 1 ? 10 : anim == 2 ? 30 : 20;
+    const float high = anim == 1 ? 20 : 60;
+    EXPECT_GE(s.next_swap, low) << "pose " << anim;
+    EXPECT_LE(s.next_swap, high) << "pose " << anim;
+  }
+  EXPECT_TRUE(seen[1] && seen[2]);
+}
+
+TEST_F(OwlBehaviour, LaughLastsFifteenAndAHalfSecondsWithClosedEyesAndBounce) {
+  OwlState& s = quiet_owl();
+  run_for(2);
+  const unsigned spawned = AudioEngine.spawn_count[0];
+  anim = 2;
+  s.sleep_state = 2;  // a laugh requested while the owl sleeps
+  spawn_laugh = true;
+  frame();
+  EXPECT_FALSE(spawn_laugh);
+  EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 1);
+  ASSERT_NE(AudioEngine.last_file[0], nullptr);
+  EXPECT_STREQ(AudioEngine.last_file[0], "laugh.wav");
+  EXPECT_EQ(s.bt, 0);
+  int laughing_frames = s.laugh;
+  float widest_bounce = 0;
+  while (s.laugh && laughing_frames < 20 * kFramesPerSecond) {
+    frame();
+    EXPECT_EQ(anim, 0);
+    EXPECT_TRUE(s.close_eyes);
+    EXPECT_TRUE(look_ahead);
+    const float bounce = std::fabs(breath - 3 * std::sin(2 * s.bt));
+    widest_bounce = std::fmax(widest_bounce, bounce);
+    laughing_frames += s.laugh;
+  }
+  // 15.5 s is 992 frames; the 993rd takes lte above it and ends the laugh.
+  EXPECT_EQ(laughing_frames, 992);
+  EXPECT_EQ(s.lte, 0);
+  EXPECT_GT(widest_bounce, 9.5f);
+  EXPECT_LE(widest_bounce, 10.001f);
+  EXPECT_EQ(s.sleep_state, 2);  // the sleep is only interrupted
+}
+
+TEST_F(OwlBehaviour, LaughWithSoundOffIsSilent) {
+  quiet_owl();
+  enable_sfx = false;
+  const unsigned spawned = AudioEngine.spawn_count[0];
+  spawn_laugh = true;
+  frame();
+  EXPECT_TRUE(owl_state().laugh);
+  EXPECT_EQ(AudioEngine.spawn_count[0], spawned);
+}
+
+TEST_F(OwlBehaviour, DueEventOrQuestionOfferCancelsALaughAndTakesPoseZero) {
+  for (bool* flag : {&new_notify, &spawn_question}) {
+    reset_owl_state();
+    OwlState& s = quiet_owl();
+    spawn_laugh = true;
+    run_for(1);
+    ASSERT_TRUE(s.laugh);
+    anim = 2;
+    s.sleep_state = 2;
+    *flag = true;
+    frame();
+    EXPECT_FALSE(s.laugh);
+    EXPECT_EQ(s.lte, 0);
+    EXPECT_EQ(anim, 0);
+    EXPECT_TRUE(look_ahead);
+    EXPECT_EQ(s.sleep_state, 2);
+    *flag = false;
+  }
+}
+
+TEST_F(OwlBehaviour, QuestionSoundPlaysOncePerOfferAndNotWithSoundOff) {
+  OwlState& s = quiet_owl();
+  const unsigned spawned = AudioEngine.spawn_count[0];
+  spawn_question = true;
+  run_for(5);
+  EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 1);
+  ASSERT_NE(AudioEngine.last_file[0], nullptr);
+  EXPECT_STREQ(AudioEngine.last_file[0], "question.wav");
+
+  spawn_question = false;  // another screen took the offer
+  frame();
+  EXPECT_FALSE(s.play_sfx);
+  spawn_question = true;
+  frame();
+  EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 2);
+
+  spawn_question = false;
+  frame();
+  enable_sfx = false;
+  spawn_question = true;
+  frame();
+  EXPECT_TRUE(s.play_sfx);
+  enable_sfx = true;  // switched on during the offer: nothing more for this one
+  run_for(2);
+  EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 2);
+}
+
+TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAgain) {
+  OwlState& s = quiet_owl();
+  s.next_sq = 1;
+  run_for(1);
+  int offer_frames = 0;
+  while (!spawn_question) frame();
+  while (spawn_question && offer_frames < 30 * kFramesPerSecond) {
+    ++offer_frames;
+    EXPECT_EQ(anim, 0);
+    EXPECT_TRUE(look_ahead);
+    frame();
+  }
+  // 1280 frames of 1/64 s reach 20 s; the frame after them passes it.
+  EXPECT_EQ(offer_frames, 1280);
+  EXPECT_EQ(s.sqte, 0);
+  EXPECT_GE(s.next_sq, 900);
+  frame();
+  EXPECT_EQ(s.sqt, kFrame);
+  EXPECT_FALSE(spawn_question);
+}
+
+TEST(PupilOffset, KeepsLengthsUpToFourAndSetsLongerOnesToFive) {
+  const struct {
+    vector3f offset;
+    vector3f expected;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},
+      {{3, 0, 0}, {3, 0, 0}},
+      {{0, -4, 0}, {0, -4, 0}},
+      {{2.4f, 3.2f, 0}, {2.4f, 3.2f, 0}},   // exactly 4 long
+      {{4.01f, 0, 0}, {5, 0, 0}},
+      {{-300, 400, 0}, {-3, 4, 0}},
+      {{0, 1e6f, 0}, {0, 5, 0}},
+  };
+  for (const auto& c : cases) {
+    const vector3f got = clamp_pupil(c.offset);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-5f) << c.offset.x << ", " << c.offset.y;
+    EXPECT_NEAR(got.y, c.expected.y, 1e-5f) << c.offset.x << ", " << c.offset.y;
+    const float length = got.length();
+    EXPECT_TRUE(length <= 4 || std::fabs(length - 5) < 1e-5f) << "length " << length;
+  }
+}
+
+TEST(PupilOffset, PointerOnTheLeftEyeCentreCentresItAndTurnsTheRightOneLeft) {
+  const float breath = 2.5f;
+  const PupilOffsets eyes = pupil_offsets({237.28f, 392.248f + breath, 0}, breath);
+  EXPECT_EQ(eyes.left, vector3f(0, 0, 0));
+  EXPECT_NEAR(eyes.right.length(), 5, 1e-5f);
+  EXPECT_LT(eyes.right.x, -4.9f);
+}
+
+}  // namespace
