@@ -1,0 +1,128 @@
+// The sound slot table and Sound on OpenAL Soft's null backend: slots, looping, releasing.
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/audio_engine.h"
+#include "support/temp_dir.h"
+#include "unit/audio_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+ALint source_state(ALuint source) {
+  ALint state = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+ALint buffer_size(ALuint source) {
+  ALint buffer = 0, size = 0;
+  alGetSourcei(source, AL_BUFFER, &buffer);
+  alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+  return size;
+}
+
+class SlotTable : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(open_audio_device());
+    ASSERT_TRUE(audio_fixture::write_tone(dir_.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2205));  // 50 ms
+    ASSERT_TRUE(audio_fixture::write_tone(dir_.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));  // 1 s
+  }
+  void TearDown() override { close_audio_device(); }
+  ScopedTempDir dir_;
+};
+
+TEST_F(SlotTable, OutOfRangeSlotsAreIgnoredWithoutReadingTheFile) {
+  unsigned before[10];
+  std::copy(std::begin(AudioEngine.spawn_count), std::end(AudioEngine.spawn_count), before);
+  AudioEngine.spawn_static(10, "no such file.wav", false);  // a read would end the process
+  AudioEngine.spawn_static(-1, "no such file.wav", false);
+  AudioEngine.kill_static(10);
+  AudioEngine.kill_static(-1);
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(AudioEngine.spawn_count)));
+}
+
+TEST_F(SlotTable, KillOnASlotThatHoldsNothingIsHarmless) {
+  AudioEngine.kill_static(7);
+  EXPECT_FALSE(AudioEngine.occupied[7]);
+  AudioEngine.spawn_static(7, "short.wav", false);  // the first spawn releases nothing
+  EXPECT_TRUE(AudioEngine.occupied[7]);
+  EXPECT_EQ(source_state(AudioEngine.static_sounds[7].source), AL_PLAYING);
+}
+
+TEST_F(SlotTable, SpawnRecordsThePlayAndReplacesTheSlotsSound) {
+  const unsigned played = AudioEngine.spawn_count[0];
+  AudioEngine.spawn_static(0, "long.wav", false);
+  EXPECT_EQ(buffer_size(AudioEngine.static_sounds[0].source), 44100 * 4);
+  AudioEngine.spawn_static(0, "short.wav", false);
+  EXPECT_EQ(AudioEngine.spawn_count[0], played + 2);
+  EXPECT_STREQ(AudioEngine.last_file[0], "short.wav");
+  const Sound& slot = AudioEngine.static_sounds[0];
+  EXPECT_EQ(source_state(slot.source), AL_PLAYING);
+  EXPECT_EQ(buffer_size(slot.source), 2205 * 2);
+  EXPECT_EQ(slot.format, AL_FORMAT_MONO16);
+  EXPECT_EQ(slot.frequency, 44100);
+}
+
+TEST_F(SlotTable, LoopingRepeatsUntilKilledAndAOneShotStops) {
+  AudioEngine.spawn_static(1, "short.wav", true);
+  AudioEngine.spawn_static(2, "short.wav", false);
+  std::this_thread::sleep_for(400ms);  // eight times the sound's length
+  const ALuint looping = AudioEngine.static_sounds[1].source;
+  EXPECT_EQ(source_state(looping), AL_PLAYING);
+  EXPECT_EQ(source_state(AudioEngine.static_sounds[2].source), AL_STOPPED);
+  AudioEngine.kill_static(1);
+  EXPECT_FALSE(AudioEngine.occupied[1]);
+  EXPECT_FALSE(alIsSource(looping));
+}
+
+// A killed slot must not delete its old names again: OpenAL may have reused them since.
+TEST_F(SlotTable, ASlotKilledEarlierNeverReleasesAnotherSlotsSound) {
+  AudioEngine.spawn_static(0, "short.wav", false);
+  AudioEngine.kill_static(0);
+  AudioEngine.spawn_static(1, "long.wav", true);
+  const ALuint other = AudioEngine.static_sounds[1].source;
+  AudioEngine.spawn_static(0, "short.wav", false);
+  EXPECT_TRUE(alIsSource(other));
+  EXPECT_EQ(source_state(other), AL_PLAYING);
+  EXPECT_EQ(buffer_size(other), 44100 * 4);
+}
+
+TEST_F(SlotTable, ALoadedSoundWaitsForPlayAndDestroyReleasesIt) {
+  Sound sound{};
+  sound.Load("long.wav", false);
+  EXPECT_EQ(source_state(sound.source), AL_INITIAL);
+  ALint relative = 0;
+  alGetSourcei(sound.source, AL_SOURCE_RELATIVE, &relative);
+  EXPECT_EQ(relative, AL_TRUE);
+  sound.Play();
+  EXPECT_EQ(source_state(sound.source), AL_PLAYING);
+  sound.Stop();
+  EXPECT_EQ(source_state(sound.source), AL_STOPPED);
+  const ALuint source = sound.source, buffer = sound.buffer;
+  sound.Destroy();
+  EXPECT_FALSE(alIsSource(source));
+  EXPECT_FALSE(alIsBuffer(buffer));
+  EXPECT_EQ(sound.source, source) << "a released record keeps its field values";
+}
+
+TEST_F(SlotTable, WithoutADeviceSoundsAreSilentlySkipped) {
+  close_audio_device();
+  const unsigned played = AudioEngine.spawn_count[0];
+  AudioEngine.spawn_static(0, "short.wav", false);
+  AudioEngine.kill_static(0);
+  EXPECT_EQ(AudioEngine.spawn_count[0], played + 1);
+  EXPECT_TRUE(open_audio_device()) << "the device opens again after a close";
+}
+
+TEST_F(SlotTable, SpawningAMissingFileEndsTheProcessWithStatus1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AudioEngine.spawn_static(0, "missing.wav", false), testing::ExitedWithCode(1), "missing.wav");
+}
+
+}  // namespace
