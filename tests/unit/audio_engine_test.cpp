@@ -122,7 +122,7 @@ TEST_F(SlotTable, WithoutADeviceSoundsAreSilentlySkipped) {
 
 TEST_F(SlotTable, SpawningAMissingFileEndsTheProcessWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(AudioEngine.spawn_static(0, "missing.wav", false), testing::ExitedWithCode(1), "missing.wav");
+  EXPECT_EXIT((audio_fixture::remove_at_exit(dir_.path()), AudioEngine.spawn_static(0, "missing.wav", false)), testing::ExitedWithCode(1), "missing.wav");
 }
 
 }  // namespace

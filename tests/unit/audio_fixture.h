@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,17 @@ inline std::vector<float> read_mono(const std::filesystem::path& path, int* rate
   for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = all[i * info.channels];
   if (rate) *rate = info.samplerate;
   return mono;
+}
+
+// For death-test children, which end inside the code under test and so never run the
+// destructor of their own temporary folder: removes `dir` when the process exits.
+inline void remove_at_exit(const std::filesystem::path& dir) {
+  static std::filesystem::path doomed;
+  if (doomed.empty()) std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(doomed, ignored);
+    });
+  doomed = dir;
 }
 
 }  // namespace audio_fixture

@@ -141,7 +141,7 @@ TEST(WavLoadingDeathTest, UnusableFilesEndTheProcessWithTheirStatusAndOneLine) {
     SCOPED_TRACE(c.what);
     const fs::path path = dir.file("case" + std::to_string(n++) + ".wav");
     c.make(path);
-    EXPECT_EXIT(load(path), testing::ExitedWithCode(c.status), "pennuzzo: sound \".*" + path.filename().string() + "\": ");
+    EXPECT_EXIT((remove_at_exit(dir.path()), load(path)), testing::ExitedWithCode(c.status), "pennuzzo: sound \".*" + path.filename().string() + "\": ");
   }
 }
 
