@@ -12,7 +12,7 @@ void keyboard_down(unsigned char key, int x, int y);
 void keyboard_up(unsigned char key, int x, int y);
 
 // Frame pacing: frames per second (0 = unpaced, every frame requests the next at once).
-// Read from PENNUZZO_FPS at start-up; default 60.
+// Reads PENNUZZO_FPS (default 60) and starts the timer that notices request_quit().
 void configure_frame_pacing_from_environment();
 void set_frame_rate(double frames_per_second);
 double frame_rate();
@@ -20,7 +20,8 @@ double frame_rate();
 // has passed, through the toolkit's timer, so the event loop waits without spinning.
 void schedule_next_frame();
 
-// Set by SIGTERM/SIGINT; the next frame leaves the event loop so exit handlers run.
+// Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the event loop is left, so the
+// audio device is closed and exit handlers run.
 void request_quit();
 
 // The texture files in load order, with the handle each fills.

@@ -1,6 +1,11 @@
 // The frame routine: local time, clear, the 512-unit projection, one screen chosen by
 // menu_case_id, present, time the frame, clear the one-frame input, request the next frame.
+// PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented.
 #include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/app.h"
 #include "app/shared_state.h"
@@ -56,6 +61,14 @@ void draw_screen() {
   }
 }
 
+void report_first_frame_once() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* value = std::getenv("PENNUZZO_REPORT_FIRST_FRAME");
+  if (value && std::strcmp(value, "1") == 0) std::fprintf(stderr, "pennuzzo: first frame presented\n");
+}
+
 }  // namespace
 
 void display() {
@@ -68,6 +81,7 @@ void display() {
   glFlush();
   glFinish();
   glutSwapBuffers();
+  report_first_frame_once();
   GetGlobalTime(global_time);
   if (global_time > kStallSeconds) global_time = 0;
   single_touch = false;

@@ -1,7 +1,13 @@
 // Input callbacks: pointer position, left-button clicks and character keys.
+// PENNUZZO_DEBUG_INPUT=1 prints every click (with its screen point) and key to stderr.
 #include <GL/freeglut.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/app.h"
+#include "engine/button.h"
 #include "engine/input_state.h"
 
 namespace {
@@ -10,6 +16,20 @@ constexpr unsigned char kDelete = 127;
 
 // BackSpace erases like the delete key, so typing can be corrected.
 unsigned char normalise_key(unsigned char key) { return key == kBackSpace ? kDelete : key; }
+
+bool debug_input() {
+  static const bool on = [] {
+    const char* value = std::getenv("PENNUZZO_DEBUG_INPUT");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return on;
+}
+
+// A click is located where the last motion event left the pointer, as the buttons see it.
+void report_click() {
+  std::fprintf(stderr, "pennuzzo: click at window pixel (%g, %g) = screen point (%d, %d)\n", touch_coord_x,
+               touch_coord_y, pointer_screen_x(), pointer_screen_y());
+}
 }  // namespace
 
 void reshape(int width, int height) {
@@ -26,12 +46,15 @@ void mouse(int x, int y) {
 void mouse_event(int button, int state, int, int) {
   if (button != GLUT_LEFT_BUTTON) return;
   single_touch = (state == GLUT_DOWN);
+  if (!single_touch) return;
+  if (debug_input()) report_click();
   // A press is drawn at once rather than after the rest of a paced frame.
-  if (single_touch) glutPostRedisplay();
+  glutPostRedisplay();
 }
 
 void keyboard_down(unsigned char key, int, int) {
   key_state[normalise_key(key)] = 1;
+  if (debug_input()) std::fprintf(stderr, "pennuzzo: key %d down\n", normalise_key(key));
   glutPostRedisplay();
 }
 

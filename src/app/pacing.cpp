@@ -1,6 +1,7 @@
 // Frame pacing through the toolkit's timer. Mesa's software renderer has no working swap
-// control, so without pacing the loop would redraw as fast as the CPU allows. The event
-// loop waits in the toolkit between frames; input posts a redisplay at once.
+// control (and glXSwapIntervalEXT crashes there), so without pacing the loop would redraw as
+// fast as the CPU allows. Between frames the event loop waits inside the toolkit; input
+// posts a redisplay at once, and the pending timer still draws the next paced frame.
 #include <GL/freeglut.h>
 
 #include <csignal>
@@ -11,48 +12,55 @@
 
 namespace {
 
+constexpr unsigned kQuitWatchMs = 100;  // how soon a termination signal is noticed when idle
+
 double target_fps = 60.0;
-std::uint64_t last_frame_start_ns = 0;
-unsigned timer_generation = 0;
+std::uint64_t last_deadline_ns = 0;  // start time the latest paced frame was scheduled for
+bool timer_pending = false;
 volatile std::sig_atomic_t quit_requested = 0;
 
-void on_frame_timer(int generation) {
+void on_frame_timer(int) {
+  timer_pending = false;
+  glutPostRedisplay();
+}
+
+// Frames stop while the window is unmapped, so the signal is also watched on its own timer.
+void on_quit_watch(int) {
   if (quit_requested) {
     glutLeaveMainLoop();
     return;
   }
-  // Only the latest scheduled timer draws; older ones were overtaken by input-driven frames.
-  if (static_cast<unsigned>(generation) == timer_generation) glutPostRedisplay();
+  glutTimerFunc(kQuitWatchMs, on_quit_watch, 0);
 }
+
+std::uint64_t frame_period_ns() { return static_cast<std::uint64_t>(1e9 / target_fps); }
 
 }  // namespace
 
-void set_frame_rate(double frames_per_second) { target_fps = frames_per_second < 0 ? 0 : frames_per_second; }
+void set_frame_rate(double frames_per_second) { target_fps = frames_per_second > 0 ? frames_per_second : 0; }
 
 double frame_rate() { return target_fps; }
 
 void configure_frame_pacing_from_environment() {
   if (const char* value = std::getenv("PENNUZZO_FPS")) set_frame_rate(std::atof(value));
+  glutTimerFunc(kQuitWatchMs, on_quit_watch, 0);
 }
 
 void schedule_next_frame() {
-  const std::uint64_t now = monotonic_ns();
-  if (quit_requested) {
-    glutLeaveMainLoop();
-    return;
-  }
   if (target_fps <= 0) {
-    last_frame_start_ns = now;
     glutPostRedisplay();
     return;
   }
-  const std::uint64_t period_ns = static_cast<std::uint64_t>(1e9 / target_fps);
-  const std::uint64_t next_start = last_frame_start_ns + period_ns;
-  // If we are already late, start the next frame now and re-anchor the schedule.
-  const std::uint64_t wait_ns = next_start > now ? next_start - now : 0;
-  last_frame_start_ns = wait_ns ? next_start : now;
-  glutTimerFunc(static_cast<unsigned>((wait_ns + 999999) / 1000000), on_frame_timer,
-                static_cast<int>(++timer_generation));
+  // An input-driven frame came early: the paced frame already scheduled still follows.
+  if (timer_pending) return;
+  const std::uint64_t now = monotonic_ns();
+  std::uint64_t deadline = last_deadline_ns + frame_period_ns();
+  // Late (a slow frame, or the first one): start now and keep the schedule from here.
+  if (deadline <= now) deadline = now;
+  last_deadline_ns = deadline;
+  timer_pending = true;
+  // The toolkit's timer counts whole milliseconds; rounding up never starts a frame early.
+  glutTimerFunc(static_cast<unsigned>((deadline - now + 999999) / 1000000), on_frame_timer, 0);
 }
 
 void request_quit() { quit_requested = 1; }

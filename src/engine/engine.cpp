@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -61,44 +62,51 @@ void draw_glyph(int cell, float size) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-// Shared body of both printers; chars_per_line < 0 means one line without breaks.
-void print_text(const char* text, float x, float y, float size, int chars_per_line) {
+// Shared body of both printers: the font's state around the glyphs of one layout.
+void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
   glBindTexture(GL_TEXTURE_2D, font);
   push_screen_matrices();
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTranslatef(size, size, 0);
-  const float start_x = x;
-  int count = 0;
-  for (const char* c = text; *c; ++c) {
-    glPushMatrix();
-    glTranslatef(x, y, 0);
-    draw_glyph(ConvertCharToGlASCII(*c), size);
-    glPopMatrix();
-    x += text_advance(size);
-    if (chars_per_line >= 0) {
-      if (count >= chars_per_line) {
-        x = start_x;
-        y -= text_advance(size) * 2;
-        count = 0;
-      }
-      ++count;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Pen positions are lower-left cell corners; the glyph squares are drawn around centres.
+    glTranslatef(size, size, 0);
+    for (const GlyphPlacement& glyph : glyphs) {
+      glPushMatrix();
+        glTranslatef(glyph.x, glyph.y, 0);
+        draw_glyph(glyph.cell, size);
+      glPopMatrix();
     }
-  }
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   pop_screen_matrices();
 }
 
-int count_chars(const char* text) {
-  int n = 0;
-  while (text[n]) ++n;
-  return n;
+}  // namespace
+
+std::vector<GlyphPlacement> layout_text(const char* text, float x, float y, float size, int chars_per_line) {
+  std::vector<GlyphPlacement> glyphs;
+  const float start_x = x;
+  int count = 0;
+  for (const char* c = text; *c; ++c) {
+    glyphs.push_back({ConvertCharToGlASCII(*c), x, y});
+    x += text_advance(size);
+    if (chars_per_line < 0) continue;
+    // The count is tested before it grows, so the first line holds one character more.
+    if (count >= chars_per_line) {
+      x = start_x;
+      y -= text_advance(size) * 2;
+      count = 0;
+    }
+    ++count;
+  }
+  return glyphs;
 }
 
-}  // namespace
+float centred_start_x(const char* text, float x, float size) {
+  return x - text_advance(size) * static_cast<float>(std::strlen(text)) * 0.5f;
+}
 
 int ConvertCharToGlASCII(char c) { return static_cast<int>(static_cast<signed char>(c)) - 32; }
 
@@ -109,8 +117,8 @@ void glPrintText(float x, float y, float size, bool centered, const char* format
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (centered) x -= text_advance(size) * static_cast<float>(count_chars(text)) * 0.5f;
-  print_text(text, x, y, size, -1);
+  if (centered) x = centred_start_x(text, x, size);
+  draw_text(layout_text(text, x, y, size, -1), size);
 }
 
 void glPrintTextBox(float x, float y, float size, int chars_per_line, const char* format, ...) {
@@ -120,7 +128,7 @@ void glPrintTextBox(float x, float y, float size, int chars_per_line, const char
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  print_text(text, x, y, size, chars_per_line < 0 ? 0 : chars_per_line);
+  draw_text(layout_text(text, x, y, size, chars_per_line < 0 ? 0 : chars_per_line), size);
 }
 
 void RenderOnViewport() {

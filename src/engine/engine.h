@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "engine/vector3f.h"
 
 // Seconds since the previous call, from the monotonic clock; never negative.
@@ -16,6 +18,17 @@ extern GLuint font;
 int ConvertCharToGlASCII(char c);
 // Pen advance per character, in screen units; measuring and drawing share it.
 inline float text_advance(float size) { return size * 1.025f; }
+// Where one character of a printed text goes: its atlas cell and its pen position, the
+// lower-left corner of its 2 * size square, in screen units.
+struct GlyphPlacement {
+  int cell;
+  float x, y;
+};
+// The printers' layout: fixed pitch; with chars_per_line >= 0 the pen returns to x and moves
+// down a line after the count reaches chars_per_line; below 0, one line without breaks.
+std::vector<GlyphPlacement> layout_text(const char* text, float x, float y, float size, int chars_per_line);
+// The first pen x of a line centred on x (every character counts, blanks too).
+float centred_start_x(const char* text, float x, float size);
 // One line at (x, y), the lower-left corner of the first cell; size is half the cell edge.
 void glPrintText(float x, float y, float size, bool centered, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -2,11 +2,11 @@
 #include "engine/texture.h"
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace {
+
+constexpr std::size_t kHeaderBytes = 8;
 
 std::int32_t read_le32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -15,6 +15,43 @@ std::int32_t read_le32(const std::uint8_t* p) {
 
 void set_why(std::string* why, const std::string& text) {
   if (why) *why = text;
+}
+
+std::string size_text(std::int32_t width, std::int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The pixel byte count the header promises, or nullopt (with the cause) when the sizes are
+// impossible or the bytes after the header cannot hold it.
+std::optional<std::size_t> pixel_bytes_of(std::int32_t width, std::int32_t height, std::uint64_t available,
+                                          std::string* why) {
+  if (width <= 0 || height <= 0) {
+    set_why(why, "width and height must be positive, got " + size_text(width, height));
+    return std::nullopt;
+  }
+  // Both are below 2^31, so the product fits in 64 bits.
+  const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
+  if (bytes > available) {
+    set_why(why, "size " + size_text(width, height) + " needs " + std::to_string(bytes) +
+                     " pixel bytes, the file holds " + std::to_string(available));
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(bytes);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Bytes from the current position to the end, or nullopt for something that is not a
+// seekable regular file.
+std::optional<std::uint64_t> bytes_left(std::FILE* f) {
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
+  const long end = std::ftell(f);
+  if (end < here || std::fseek(f, here, SEEK_SET) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(end - here);
 }
 
 // A 2 x 2 checker of magenta and grey: plainly wrong on screen, never mistaken for art.
@@ -26,41 +63,61 @@ RawImage placeholder_image() {
   return image;
 }
 
+std::optional<std::string> too_large_for_gl(const RawImage& image) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (max_size > 0 && (image.width > max_size || image.height > max_size))
+    return "size " + size_text(image.width, image.height) + " exceeds the graphics limit of " +
+           std::to_string(max_size);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t size, std::string* why) {
-  if (size < 8) {
+  if (size < kHeaderBytes) {
     set_why(why, "file shorter than its 8-byte header");
     return std::nullopt;
   }
-  const std::int32_t width = read_le32(data);
-  const std::int32_t height = read_le32(data + 4);
-  if (width <= 0 || height <= 0) {
-    set_why(why, "width and height must be positive, got " + std::to_string(width) + " x " + std::to_string(height));
-    return std::nullopt;
-  }
-  // Both are below 2^31, so the product fits in 64 bits; compare against what the file holds.
-  const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
-  if (pixel_bytes > size - 8) {
-    set_why(why, "size " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
-                     std::to_string(pixel_bytes) + " pixel bytes, file holds " + std::to_string(size - 8));
-    return std::nullopt;
-  }
+  const std::int32_t width = read_le32(data), height = read_le32(data + 4);
+  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, size - kHeaderBytes, why);
+  if (!bytes) return std::nullopt;
   RawImage image;
   image.width = width;
   image.height = height;
-  image.pixels.assign(data + 8, data + 8 + pixel_bytes);
+  image.pixels.assign(data + kHeaderBytes, data + kHeaderBytes + *bytes);
   return image;
 }
 
 std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const File file(std::fopen(path, "rb"));
+  if (!file) {
     set_why(why, "cannot open file");
     return std::nullopt;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode_raw_texture(bytes.data(), bytes.size(), why);
+  std::uint8_t header[kHeaderBytes];
+  if (std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes) {
+    set_why(why, "file shorter than its 8-byte header");
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> available = bytes_left(file.get());
+  if (!available) {
+    set_why(why, "not a regular file");
+    return std::nullopt;
+  }
+  const std::int32_t width = read_le32(header), height = read_le32(header + 4);
+  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, *available, why);
+  if (!bytes) return std::nullopt;
+  // Only the promised pixels are read; anything after them is ignored.
+  RawImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(*bytes);
+  if (std::fread(image.pixels.data(), 1, *bytes, file.get()) != *bytes) {
+    set_why(why, "read error");
+    return std::nullopt;
+  }
+  return image;
 }
 
 bool LoadTexture(const char* path, GLuint& handle, bool clamp) {
@@ -74,11 +131,18 @@ bool LoadTexture(const char* path, GLuint& handle, bool clamp) {
   }
   std::string why;
   std::optional<RawImage> image = read_raw_texture_file(path, &why);
+  if (image) {
+    if (std::optional<std::string> limit = too_large_for_gl(*image)) {
+      why = *limit;
+      image.reset();
+    }
+  }
   const bool used = image.has_value();
   if (!used) {
     std::fprintf(stderr, "pennuzzo: texture \"%s\": %s; using a placeholder\n", path, why.c_str());
     image = placeholder_image();
   }
+  // Rows are tightly packed whatever the width (3 x 5 pictures are common in tests).
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image->pixels.data());

@@ -20,10 +20,12 @@ struct RawImage {
 // Parses a whole file's bytes. On failure returns nullopt and puts the cause in *why.
 std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t size, std::string* why);
 
-// Reads and parses a file; the read never exceeds the file's size.
+// Reads and parses a file: the header first, then only the pixel bytes it promises, after
+// checking that the file holds them (so nothing is allocated beyond the file's size).
 std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why);
 
 // Generates a texture name into `handle`, binds it and uploads the file's image with linear
-// filtering (clamped in s and t when asked). A missing or damaged file gets a small
-// magenta-and-grey placeholder and one line on stderr. Returns whether the file was used.
+// filtering (clamped in s and t when asked). A missing or damaged file, or a picture larger
+// than the graphics library takes, gets a small magenta-and-grey placeholder and one line on
+// stderr. Returns whether the file was used.
 bool LoadTexture(const char* path, GLuint& handle, bool clamp);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
@@ -34,3 +35,6 @@ bool save_back_buffer_png(const std::string& path);
 
 // True within +-tolerance per channel.
 bool near_colour(const Rgba& c, int r, int g, int b, int tolerance = 1);
+
+// A texture of w x h RGBA pixels (bottom row first), nearest filtering so cells stay crisp.
+GLuint make_test_texture(int w, int h, const std::vector<std::uint8_t>& rgba);

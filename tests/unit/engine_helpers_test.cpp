@@ -1,0 +1,121 @@
+// Helpers without a window: rand_intvf's grid and first-call reseed, proportional, and the
+// text layout shared by both printers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace {
+
+struct Interval {
+  float min, max, precision;
+};
+
+TEST(RandIntvf, ValuesStayOnTheGridInsideTheInterval) {
+  for (const Interval& c : {Interval{900, 1800, 1}, Interval{1.5f, 6, 10}, Interval{0, 1, 10}, Interval{3, 3, 10}}) {
+    const int steps = static_cast<int>((c.max - c.min) * c.precision);
+    std::vector<bool> seen(steps + 1, false);
+    for (int i = 0; i < 5000; ++i) {
+      const float v = rand_intvf(c.min, c.max, c.precision);
+      ASSERT_GE(v, c.min);
+      ASSERT_LE(v, c.max + 1e-4f);
+      const float k = (v - c.min) * c.precision;
+      ASSERT_NEAR(k, std::round(k), 1e-3f) << v << " is off the grid of " << c.min << ".." << c.max;
+      seen[static_cast<int>(std::lround(k))] = true;
+    }
+    if (steps <= 50) {  // every grid value turns up, the last one included
+      for (int k = 0; k <= steps; ++k) EXPECT_TRUE(seen[k]) << "never drew " << c.min + k / c.precision;
+    }
+  }
+}
+
+int draw_after_seed(unsigned seed) {
+  std::srand(seed);
+  return std::rand() % 1000001;
+}
+
+TEST(RandIntvf, FirstCallReseedsFromTheClockAndLaterCallsNever) {
+  bool matched_clock = false;
+  // The clock's second may tick between the call and the check; a few tries settle it.
+  for (int attempt = 0; attempt < 3 && !matched_clock; ++attempt) {
+    set_rand_intvf_seeded(false);
+    std::srand(12345);
+    const float first = rand_intvf(0, 1000000, 1);
+    EXPECT_NE(first, static_cast<float>(draw_after_seed(12345))) << "the pinned seed was not replaced";
+    matched_clock = first == static_cast<float>(draw_after_seed(static_cast<unsigned>(std::time(nullptr))));
+  }
+  EXPECT_TRUE(matched_clock);
+  // Later calls continue the sequence they find.
+  std::srand(777);
+  const int expected_a = std::rand() % 1000001, expected_b = std::rand() % 1000001;
+  std::srand(777);
+  EXPECT_EQ(rand_intvf(0, 1000000, 1), static_cast<float>(expected_a));
+  EXPECT_EQ(rand_intvf(0, 1000000, 1), static_cast<float>(expected_b));
+}
+
+TEST(Proportional, MultipliesBeforeDividing) {
+  EXPECT_EQ(proportional(300.0f, 512.0f, 150.0f), 256.0f);
+  EXPECT_EQ(proportional(3, 2, 5), 3);  // 2 * 5 / 3 in integers, not 2 * (5 / 3) = 2
+}
+
+TEST(ConvertCharToGlASCII, CellIsCodeMinus32AsSignedByte) {
+  EXPECT_EQ(ConvertCharToGlASCII(' '), 0);
+  EXPECT_EQ(ConvertCharToGlASCII('!'), 1);
+  EXPECT_EQ(ConvertCharToGlASCII('0'), 16);
+  EXPECT_EQ(ConvertCharToGlASCII('A'), 33);
+  EXPECT_EQ(ConvertCharToGlASCII('a'), 65);
+  EXPECT_EQ(ConvertCharToGlASCII(127), 95);
+  EXPECT_EQ(ConvertCharToGlASCII('\n'), -22);
+  EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xC3)), -61 - 32);
+}
+
+std::vector<int> line_lengths(const std::vector<GlyphPlacement>& glyphs) {
+  std::vector<int> lengths;
+  float y = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (i == 0 || glyphs[i].y != y) lengths.push_back(0);
+    y = glyphs[i].y;
+    ++lengths.back();
+  }
+  return lengths;
+}
+
+TEST(TextLayout, OneLineAdvancesByOnePointZeroTwoFiveSize) {
+  const std::vector<GlyphPlacement> g = layout_text("AB", 100, 100, 10, -1);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].cell, 33);
+  EXPECT_EQ(g[0].x, 100);
+  EXPECT_EQ(g[1].cell, 34);
+  EXPECT_EQ(g[1].x, 110.25f);
+  EXPECT_EQ(g[1].y, 100);
+  EXPECT_EQ(centred_start_x("Oggi", 256, 10), 235.5f);
+  EXPECT_EQ(centred_start_x("Oggi  ", 256, 10), 225.25f);  // trailing blanks count
+  EXPECT_TRUE(layout_text("", 0, 0, 10, -1).empty());
+}
+
+TEST(TextLayout, BoxFirstLineHoldsOneMore) {
+  const std::string hundred(100, 'x');
+  const std::vector<GlyphPlacement> g = layout_text(hundred.c_str(), 31, 170, 10, 43);
+  EXPECT_EQ(line_lengths(g), (std::vector<int>{44, 43, 13}));
+  EXPECT_EQ(g[44].x, 31);
+  EXPECT_EQ(g[44].y, 170 - 20.5f);
+  EXPECT_EQ(g[87].y, 170 - 41.0f);
+  EXPECT_EQ(line_lengths(layout_text("abcd", 0, 500, 10, 0)), (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST(TextLayout, EveryByteOutsidePrintableAsciiIsABlankOfNormalWidth) {
+  // "perchÈ" in UTF-8, a newline, then "!".
+  const std::vector<GlyphPlacement> g = layout_text("perch\xC3\x88\n!", 0, 0, 10, -1);
+  ASSERT_EQ(g.size(), 9u);
+  for (int i : {5, 6, 7}) EXPECT_LT(g[i].cell, 0) << i;  // drawn from cell 0, the space
+  EXPECT_EQ(g[8].cell, 1);
+  EXPECT_EQ(g[8].x, 8 * 10.25f);
+  EXPECT_EQ(g[8].y, 0);
+}
+
+}  // namespace
