@@ -11,10 +11,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 #include "platform/local_time.h"
+
+// The record is read and written field by field, never as memory; its in-memory shape still
+// matches the file's so it stays the plain, copyable block that callers copy freely.
+static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<Event>);
+static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 && offsetof(Event, remind_timer) == 564);
 
 std::list<Event> events;
 Event* edit_event = nullptr;
