@@ -1,0 +1,113 @@
+// The due-event watcher inside the home frame: the badge, the bubble and the sound come in
+// the frame of the scan; the thought cloud and the grey menu follow from the next frame.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "app/shared_state.h"
+#include "audio/audio_engine.h"
+#include "calendar/event.h"
+#include "engine/input_state.h"
+#include "home/owl_behaviour.h"
+#include "home/render.h"
+#include "platform/local_time.h"
+#include "platform/pointer.h"
+#include "support/gl_test_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+GLuint solid(unsigned char r, unsigned char g, unsigned char b) {
+  GLuint name = 0;
+  const unsigned char pixel[4] = {r, g, b, 255};
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return name;
+}
+
+class WatcherInTheHomeFrame : public testing::Test {
+ protected:
+  void SetUp() override {
+    link_assets_into(dir_.path());
+    std::tm now{};
+    now.tm_year = 2026 - 1900;
+    now.tm_mon = 11;
+    now.tm_mday = 17;
+    now.tm_hour = 10;
+    now.tm_wday = 4;
+    pin_local_time(&now);
+    const DesktopPoint far_away{5000, 5000};  // outside the window: no hover, no pointer rule
+    pin_desktop_pointer(&far_away);
+    point_at_screen(256, 256);
+    saved_ = {cloud, icns[0], icns[6], notify_circle};
+    cloud = solid(255, 0, 255);
+    icns[0] = solid(255, 255, 255);
+    icns[6] = solid(0, 0, 255);
+    notify_circle = solid(255, 0, 0);
+    reset_owl_state();
+    events.clear();
+    n_notify = 0;
+    new_notify = false;
+    spawn_question = false;
+    edit_event = nullptr;
+    global_time = 0.016f;
+  }
+  void TearDown() override {
+    cloud = saved_[0];
+    icns[0] = saved_[1];
+    icns[6] = saved_[2];
+    notify_circle = saved_[3];
+    events.clear();
+    edit_event = nullptr;
+    n_notify = 0;
+    new_notify = false;
+    pin_local_time(nullptr);
+    pin_desktop_pointer(nullptr);
+  }
+  void home_frame() {
+    begin_test_frame();
+    Render();
+    end_test_frame();
+  }
+  ScopedTempDir dir_;
+  std::array<GLuint, 4> saved_{};
+};
+
+TEST_F(WatcherInTheHomeFrame, BadgeAndBubbleFirstThenCloudAndGreyMenu) {
+  events.emplace_back();
+  Event& due = events.back();
+  due.type = 0;
+  due.date = {17, 12, 2026};
+  due.time = {10, 45};  // 45 minutes ahead
+  const unsigned played = AudioEngine.spawn_count[0];
+
+  home_frame();
+  EXPECT_EQ(n_notify, 1);
+  EXPECT_EQ(edit_event, &due);
+  EXPECT_EQ(AudioEngine.spawn_count[0], played + 1);
+  EXPECT_STREQ(AudioEngine.last_file[0], "notify.wav");
+  EXPECT_TRUE(near_colour(read_screen_pixel(450, 410), 217, 0, 0, 2)) << "the badge at 85 % grey";
+  EXPECT_TRUE(near_colour(read_screen_pixel(435, 440), 0, 0, 255, 2)) << "the bubble for a due event";
+  EXPECT_FALSE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 30)) << "no cloud yet";
+  EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 255, 255, 255, 2)) << "menu not grey yet";
+
+  home_frame();
+  EXPECT_TRUE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 2)) << "the cloud from the next frame";
+  EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 128, 128, 128, 2)) << "the first entry greyed";
+  EXPECT_EQ(anim, 0) << "the owl turns to the user";
+  EXPECT_EQ(AudioEngine.spawn_count[0], played + 1) << "the sound repeats only after 35 s";
+}
+
+TEST_F(WatcherInTheHomeFrame, NoBadgeNoSoundWithNothingDue) {
+  const unsigned played = AudioEngine.spawn_count[0];
+  home_frame();
+  EXPECT_EQ(n_notify, 0);
+  EXPECT_EQ(AudioEngine.spawn_count[0], played);
+  EXPECT_FALSE(near_colour(read_screen_pixel(450, 410), 217, 0, 0, 30));
+}
+
+}  // namespace
