@@ -1,0 +1,330 @@
+// Event editor (screen 1) and due-event view (screen 2): one block for the event that
+// edit_event points at. The view is read-only and records the notices the user has seen.
+// The list of events is in event_list.cpp.
+#include "calendar/event_editor.h"
+
+#include <GL/gl.h>
+
+#include <climits>
+#include <cstring>
+
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "calendar/screen_common.h"
+#include "calendar/screens.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+
+namespace {
+
+constexpr double kNoTimeToday = 999;
+
+// Layout in screen units: buttons as (centre x, centre y, half width, half height).
+struct Rect {
+  float x, y, w, h;
+};
+constexpr Rect kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
+constexpr float kTabLabelX[3] = {80, 243.5f, 391.5f};
+constexpr const char* kTabLabel[3] = {"appuntamento", "settimanale", "promemoria"};
+constexpr float kTabLabelY = 477;
+constexpr Rect kConfirm = {476.62f, 436.5f, 20.5f, 20};
+constexpr float kConfirmLabelX = 402, kConfirmLabelY = 436.5f;
+constexpr Rect kLeave = {485.12f, 486, 15.5f, 15};  // where the list has its close button
+constexpr Rect kNameArea = {120, 220, 92, 15};
+constexpr Rect kDescriptionArea = {256, 108, 225, 87};
+constexpr float kNameX = 28, kNameY = 210;
+constexpr float kDescriptionX = 28, kDescriptionY = 170;
+constexpr int kDescriptionCharsPerLine = 43;
+constexpr float kIntervalX = 17, kIntervalY = 330;
+constexpr Rect kIntervalUp = {215, 365, 15, 15};
+constexpr Rect kIntervalDown = {215, 315, 15, 15};
+constexpr float kDateX = 17, kDateY = 350;
+constexpr float kTimeX = 20, kTimeY = 280;
+constexpr float kArrowHalf = 15;
+// The date line and the arrows move by this much; the time line stays.
+constexpr float kEditorOffset = 25, kViewOffset = -20;
+constexpr float kTextSize = 10;
+constexpr float kBlinkSeconds = 0.5f;
+
+constexpr int kBothTypes = -1;
+struct DateArrow {
+  DateField field;
+  int type;  // the event type it belongs to, or kBothTypes
+  float x, up_y, down_y;
+};
+// Handled in this order, each up arrow before its down arrow.
+constexpr DateArrow kDateArrows[] = {
+    {DateField::kDay, kTypeAppointment, 105, 385, 337}, {DateField::kMonth, kTypeAppointment, 150, 385, 337},
+    {DateField::kYear, kTypeAppointment, 210, 385, 337}, {DateField::kWday, kTypeWeekly, 150, 385, 337},
+    {DateField::kHour, kBothTypes, 105, 289, 241},       {DateField::kMinute, kBothTypes, 150, 289, 241},
+};
+
+// What one step does past either end of a field's range.
+struct WrapRule {
+  int low, high, below_low, above_high;
+};
+constexpr WrapRule kDayRule = {1, 31, 31, 1};
+constexpr WrapRule kMonthRule = {1, 12, 12, 1};
+constexpr WrapRule kYearRule = {1900, INT_MAX, 1900, INT_MAX};  // no upper bound but int's own
+constexpr WrapRule kWdayRule = {0, 6, 6, 0};
+constexpr WrapRule kHourRule = {0, 23, 23, 0};
+constexpr WrapRule kMinuteRule = {0, 59, 59, 0};
+constexpr WrapRule kRemindRule = {0, 2, 2, 0};
+
+EventEditorState state;
+
+int wrapped_step(int value, int delta, const WrapRule& rule) {
+  long long v = static_cast<long long>(value) + delta;
+  if (v > rule.high) v = rule.above_high;
+  if (v < rule.low) v = rule.below_low;
+  return static_cast<int>(v);
+}
+
+int& field_of(Event& event, DateField field) {
+  switch (field) {
+    case DateField::kDay: return event.date.day;
+    case DateField::kMonth: return event.date.month;
+    case DateField::kYear: return event.date.year;
+    case DateField::kWday: return event.wday;
+    case DateField::kHour: return event.time.hour;
+    case DateField::kMinute: break;
+  }
+  return event.time.minute;
+}
+
+const WrapRule& rule_of(DateField field) {
+  switch (field) {
+    case DateField::kDay: return kDayRule;
+    case DateField::kMonth: return kMonthRule;
+    case DateField::kYear: return kYearRule;
+    case DateField::kWday: return kWdayRule;
+    case DateField::kHour: return kHourRule;
+    case DateField::kMinute: break;
+  }
+  return kMinuteRule;
+}
+
+Button make_button(GLuint texture, const Rect& r) { return Button(texture, r.x, r.y, r.w, r.h); }
+
+bool shown_clicked(Button b) {
+  b.Display(true);
+  return b.isClicked();
+}
+
+void type_tabs(Event& event, bool in_view) {
+  for (int t = 0; t < 3; ++t) {
+    const bool clicked = shown_clicked(make_button(button[event.type == t ? 1 : 0], kTabs[t]));
+    if (clicked && !in_view) event.type = t;
+  }
+}
+
+void confirm_button(Event& event) {
+  if (shown_clicked(make_button(button_check, kConfirm))) {
+    event.remind_timer = 0;
+    SaveEvents();
+    menu_case_id = force_back_hm ? -1 : 0;
+    force_back_hm = false;
+  }
+  glPrintText(kConfirmLabelX, kConfirmLabelY, kTextSize, true, "conferma");
+}
+
+// The element at the address `target` holds, if the list still has it.
+void remove_event(const Event* target) {
+  for (auto it = events.begin(); it != events.end(); ++it) {
+    if (&*it != target) continue;
+    events.erase(it);
+    return;
+  }
+}
+
+// Delete (editor) or dismiss (view). The new screen is drawn at once by a nested frame;
+// true then, and the caller touches nothing more of this frame or of the event.
+bool leave_button(const Event& event, bool in_view, double left) {
+  if (!shown_clicked(make_button(in_view ? button_check : button_trash, kLeave))) return false;
+  if (!in_view || (left <= 0 && event.type != kTypeWeekly)) remove_event(edit_event);
+  edit_event = nullptr;
+  menu_case_id = in_view ? -1 : 0;
+  single_touch = false;  // the new screen must not take this click for one on its own button
+  state.edit_tf = 0;     // the click ends text editing, as every click does
+  SaveEvents();
+  display();
+  return true;
+}
+
+void type_labels(const Event& event) {
+  for (int t = 0; t < 3; ++t) {
+    if (event.type == t) glColor4f(0, 1, 0, 1);
+    else glColor4f(1, 1, 1, 1);
+    glPrintText(kTabLabelX[t], kTabLabelY, kTextSize, true, "%s", kTabLabel[t]);
+  }
+  glColor4f(1, 1, 1, 1);
+}
+
+void interval_lines(Event& event) {
+  glPrintText(kIntervalX, kIntervalY, kTextSize, false, "%s", interval_text(event.remind_every).c_str());
+  if (shown_clicked(make_button(button_arrow_u, kIntervalUp))) step_remind_every(event, +1);
+  if (shown_clicked(make_button(button_arrow_d, kIntervalDown))) step_remind_every(event, -1);
+}
+
+void date_time_arrows(Event& event, float offset) {
+  for (const DateArrow& a : kDateArrows) {
+    if (a.type != kBothTypes && a.type != event.type) continue;
+    if (shown_clicked(Button(button_arrow_u, a.x, a.up_y + offset, kArrowHalf, kArrowHalf)))
+      step_date_field(event, a.field, +1);
+    if (shown_clicked(Button(button_arrow_d, a.x, a.down_y + offset, kArrowHalf, kArrowHalf)))
+      step_date_field(event, a.field, -1);
+  }
+}
+
+void type_lines(Event& event, double left, bool in_view) {
+  if (event.type == kTypeReminder) {
+    if (!in_view) interval_lines(event);
+    return;
+  }
+  if (event.type != kTypeAppointment && event.type != kTypeWeekly) return;
+  const float offset = in_view ? kViewOffset : kEditorOffset;
+  glPrintText(kDateX, kDateY + offset, kTextSize, false, "%s",
+              date_line_text(event, frame_local_time, in_view).c_str());
+  glPrintText(kTimeX, kTimeY, kTextSize, false, "%s", time_line_text(event, left, in_view).c_str());
+  if (!in_view) date_time_arrows(event, offset);
+}
+
+// Not drawn: the places of the two fields in the background picture.
+void field_hit_areas(bool in_view) {
+  const Button name_area = make_button(0, kNameArea);
+  const Button description_area = make_button(0, kDescriptionArea);
+  if (in_view) return;
+  if (name_area.isClicked()) state.edit_tf = 1;
+  if (description_area.isClicked()) state.edit_tf = 2;
+}
+
+void field_texts(const Event& event) {
+  const bool cursor = state.ec;
+  glPrintText(kNameX, kNameY, kTextSize, false, "%s",
+              field_display_text(event.name, sizeof event.name, "evento senza nome", state.edit_tf == 1, cursor)
+                  .c_str());
+  glPrintTextBox(kDescriptionX, kDescriptionY, kTextSize, kDescriptionCharsPerLine, "%s",
+                 field_display_text(event.description, sizeof event.description, "nessuna descrizione",
+                                    state.edit_tf == 2, cursor)
+                     .c_str());
+}
+
+void text_entry(Event& event) {
+  if (state.edit_tf == 1) take_typed_text(event.name, sizeof event.name, kNameLimit, key_state);
+  if (state.edit_tf == 2) take_typed_text(event.description, sizeof event.description, kDescriptionLimit, key_state);
+}
+
+}  // namespace
+
+EventEditorState& event_editor_state() { return state; }
+void reset_event_editor_state() { state = EventEditorState{}; }
+
+double minutes_left(const Event& event, const std::tm& now) {
+  if (event.type == kTypeAppointment)
+    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
+           minute_count(now);
+  if (event.type == kTypeWeekly && event.wday == now.tm_wday)
+    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
+           minute_count(now);
+  return kNoTimeToday;
+}
+
+void record_seen_notices(Event& event, double& left) {
+  if (left < 0) {
+    left = 0;
+    event.notified_due = true;
+  }
+  if (left <= 60) event.notified_60 = true;
+  if (left <= 30) event.notified_30 = true;
+}
+
+void rearm_notices(Event& event, double left) {
+  if (left > 30) event.notified_30 = false;
+  if (left > 60) event.notified_60 = false;
+}
+
+void step_date_field(Event& event, DateField field, int delta) {
+  int& value = field_of(event, field);
+  const int stepped = wrapped_step(value, delta, rule_of(field));
+  if (stepped == value) return;
+  value = stepped;
+  event.notified_due = false;
+}
+
+void step_remind_every(Event& event, int delta) {
+  event.remind_every = wrapped_step(event.remind_every, delta, kRemindRule);
+}
+
+void take_typed_text(char* field, std::size_t size, std::size_t limit, const std::uint8_t keys[256]) {
+  if (size == 0) return;
+  std::string text = field_string(field, size);
+  for (int k = 0; k < 256; ++k) {
+    if (!keys[k]) continue;
+    if (k == kDeleteKey) {
+      if (!text.empty()) text.pop_back();
+    } else if (k >= 3 && text.size() < limit) {
+      text.push_back(static_cast<char>(k));
+    }
+  }
+  if (text.size() > size - 1) text.resize(size - 1);  // the terminator always fits
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), text.size());
+}
+
+void advance_cursor_blink(EventEditorState& s, float dt) {
+  s.ecte += dt;
+  if (s.ecte <= kBlinkSeconds) return;
+  s.ecte = 0;
+  s.ec = !s.ec;
+}
+
+std::string interval_text(int remind_every) {
+  switch (remind_every) {
+    case 0: return "Ricordamelo ogni ora";
+    case 1: return "Ricordamelo ogni 2 ore";
+    case 2: return "Ricordamelo ogni 3 ore";
+    default: return "";
+  }
+}
+
+std::string date_line_text(const Event& event, const std::tm& now, bool in_view) {
+  if (event.type == kTypeWeekly) {
+    if (in_view && event.wday == now.tm_wday) return "Data: Oggi";
+    return format_text("Data: ogni %s", GetWdayStr(event.wday));
+  }
+  if (in_view && is_today(event.date, now)) return "Data:  Oggi";
+  return format_text("Data:  %d / %d / %d", event.date.day, event.date.month, event.date.year);
+}
+
+std::string time_line_text(const Event& event, double left, bool in_view) {
+  if (in_view && left > 0 && left <= 60) return format_text("Ora:  tra %.0lf minuti", left);
+  return format_text("Ora:   %d : %d (%s)", event.time.hour, event.time.minute, event.time.hour < 12 ? "am" : "pm");
+}
+
+std::string field_display_text(const char* field, std::size_t size, const char* placeholder, bool editing,
+                               bool cursor_on) {
+  std::string text = field_string(field, size);
+  if (text.empty() && !editing) return placeholder;
+  if (editing && cursor_on) text.push_back('|');
+  return text;
+}
+
+void event_editor_screen() {
+  if (!edit_event) return;
+  Event& event = *edit_event;
+  const bool in_view = menu_case_id == 2;
+  double left = minutes_left(event, frame_local_time);
+  if (in_view) record_seen_notices(event, left);
+  else rearm_notices(event, left);
+  type_tabs(event, in_view);
+  if (!in_view) confirm_button(event);
+  if (leave_button(event, in_view, left)) return;
+  type_labels(event);
+  type_lines(event, left, in_view);
+  advance_cursor_blink(state, global_time);
+  if (single_touch) state.edit_tf = 0;
+  field_hit_areas(in_view);
+  field_texts(event);
+  text_entry(event);
+}

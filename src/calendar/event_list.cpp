@@ -1,0 +1,166 @@
+// Event list screen (screen 0): twelve rows of the sorted events, scrolling, add and open.
+// Editing is in event_editor.cpp.
+#include "calendar/event_list.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "calendar/screen_common.h"
+#include "calendar/screens.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+
+namespace {
+
+// Layout in screen units: buttons as (centre x, centre y, half width, half height).
+struct Rect {
+  float x, y, w, h;
+};
+constexpr Rect kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
+constexpr Rect kAdd = {447.12f, 436.5f, 20.5f, 20};
+constexpr Rect kClose = {485.12f, 486, 15.5f, 15};
+constexpr Rect kUp = {485, 389, 15, 15};
+constexpr Rect kDown = {485, 40, 15, 15};
+constexpr float kRowX = 241.5f, kRowHalfWidth = 225.5f, kRowHalfHeight = 15;
+constexpr float kFirstRowY = 390, kRowPitch = 32, kFirstTextY = 381;
+constexpr float kNameX = 18, kDateX = 283.5f, kTimeX = 390;
+constexpr float kAddLabelX = 372, kAddLabelY = 436.5f;
+constexpr float kTextSize = 10;
+
+EventListState state;
+
+Button make_button(GLuint texture, const Rect& r) { return Button(texture, r.x, r.y, r.w, r.h); }
+
+float row_y(int row) { return kFirstRowY - kRowPitch * static_cast<float>(row); }
+
+void white() { glColor4f(1, 1, 1, 1); }
+
+void grey_when(bool grey) {
+  if (grey) glColor4f(0.5f, 0.5f, 0.5f, 1);
+  else white();
+}
+
+std::list<Event>::iterator event_at(int index) { return std::next(events.begin(), index); }
+
+void draw_tabs() {
+  for (const Rect& tab : kTabs) make_button(button[0], tab).Display(false);
+}
+
+void add_button() {
+  Button add = make_button(button_add, kAdd);
+  add.Display(true);
+  if (!add.isClicked()) return;
+  events.emplace_back();
+  edit_event = &events.back();
+  menu_case_id = 1;
+}
+
+void close_button() {
+  Button close = make_button(button_close, kClose);
+  close.Display(true);
+  if (close.isClicked()) menu_case_id = -1;
+}
+
+// Hit-tested in the order of the previous frame's sort, which is what the rows showed.
+void row_bars() {
+  const std::size_t count = events.size();
+  for (int r = 0; r < kListRows; ++r) {
+    Button bar(0, kRowX, row_y(r), kRowHalfWidth, kRowHalfHeight);
+    const bool shows_event = static_cast<std::size_t>(r + state.swap) < count;
+    const RowColour c = row_colour(r, state.swap, count, bar.isSelected());
+    glColor4f(c.r, c.g, c.b, c.a);
+    bar.Display(false);
+    if (bar.isClicked() && shows_event) {
+      edit_event = &*event_at(r + state.swap);
+      menu_case_id = 1;
+    }
+  }
+}
+
+void row_texts() {
+  white();
+  auto it = events.begin();
+  std::advance(it, std::min(static_cast<std::size_t>(state.swap), events.size()));
+  for (int r = 0; it != events.end() && r < kListRows; ++it, ++r) {
+    const float y = kFirstTextY - kRowPitch * static_cast<float>(r);
+    glPrintText(kNameX, y, kTextSize, false, "%s", list_name_text(*it).c_str());
+    glPrintText(kDateX, y, kTextSize, true, "%s", list_date_text(*it, frame_local_time).c_str());
+    glPrintText(kTimeX, y, kTextSize, true, "%s", list_time_text(*it).c_str());
+  }
+}
+
+// Grey arrows stay clickable; the clamp makes such a click change nothing.
+void scroll_arrows() {
+  Button up = make_button(button_arrow_u, kUp);
+  grey_when(state.swap == 0);
+  up.Display(false);
+  if (up.isClicked()) state.swap = std::max(0, state.swap - 1);
+
+  white();
+  Button down = make_button(button_arrow_d, kDown);
+  grey_when(nothing_below(state.swap, events.size()));
+  down.Display(false);
+  if (down.isClicked()) state.swap = clamp_swap(state.swap + 1, events.size());
+  white();
+}
+
+}  // namespace
+
+EventListState& event_list_state() { return state; }
+void reset_event_list_state() { state = EventListState{}; }
+
+int clamp_swap(int swap, std::size_t count) {
+  const long long n = static_cast<long long>(count);
+  long long s = swap;
+  if (n - s < kListRows) s = n - kListRows;
+  return static_cast<int>(std::max(0LL, s));
+}
+
+bool nothing_below(int swap, std::size_t count) { return static_cast<long long>(count) - swap <= kListRows; }
+
+RowColour row_colour(int row, int swap, std::size_t count, bool hovered) {
+  const long long index = static_cast<long long>(row) + swap;
+  if (hovered && index < static_cast<long long>(count)) return {1, 1, 0.5f, 0.4f};
+  return {1, 1, 1, index % 2 == 0 ? 0.35f : 0.25f};
+}
+
+std::string list_name_text(const Event& event) {
+  const std::string name = field_string(event.name, sizeof event.name);
+  return name.empty() ? "evento senza nome" : name;
+}
+
+std::string list_date_text(const Event& event, const std::tm& now) {
+  switch (event.type) {
+    case kTypeAppointment:
+      if (is_today(event.date, now)) return "Oggi";
+      return format_text("%d/%d/%d", event.date.day, event.date.month, event.date.year);
+    case kTypeWeekly:
+      if (event.wday == now.tm_wday) return "Oggi";
+      return format_text("ogni %s", GetWdayStr(event.wday));
+    case kTypeReminder: return "promemoria";
+    default: return "";
+  }
+}
+
+std::string list_time_text(const Event& event) {
+  if (event.type == kTypeReminder) return "/";
+  return format_text("%d:%d", event.time.hour, event.time.minute);
+}
+
+void event_list_screen() {
+  white();
+  draw_tabs();
+  add_button();
+  state.swap = clamp_swap(state.swap, events.size());
+  close_button();
+  row_bars();
+  white();
+  glPrintText(kAddLabelX, kAddLabelY, kTextSize, true, "aggiungi");
+  sort_events();
+  row_texts();
+  scroll_arrows();
+}

@@ -1,0 +1,23 @@
+// What the list, the editor and the due-event view share: the event types and the tests
+// of an event's date and weekday against the frame's local time.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+struct Date;
+struct Event;
+
+inline constexpr int kTypeAppointment = 0;
+inline constexpr int kTypeWeekly = 1;
+inline constexpr int kTypeReminder = 2;
+
+// Day, month (1..12) and full year all equal those of `now`.
+bool is_today(const Date& date, const std::tm& now);
+// The minute count of `now` (seconds ignored).
+double minute_count(const std::tm& now);
+// A text field's characters up to its terminator, never past the field.
+std::string field_string(const char* field, std::size_t size);
+// printf into a string (the screens' texts are short).
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,63 @@
+// Shared by the calendar screens' tests: a pinned frame time and builders for events.
+// Needs no window, so the unit tests of the screens' logic use it too.
+#pragma once
+
+#include <cstring>
+#include <ctime>
+
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "platform/local_time.h"
+
+namespace screens_test {
+
+// Local time with a 1-based month and a full year, as the records hold them.
+inline std::tm local_tm(int day, int month, int year, int hour, int minute, int wday) {
+  std::tm t{};
+  t.tm_mday = day;
+  t.tm_mon = month - 1;
+  t.tm_year = year - 1900;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_wday = wday;
+  return t;
+}
+
+// Pins both the platform's clock (the Event constructor, sorting, nested frames) and the
+// frame's own copy that the screens read.
+inline void pin_frame_time(const std::tm& t) {
+  pin_local_time(&t);
+  frame_local_time = t;
+}
+
+// Thursday 17 December 2026, 10:40.
+inline std::tm thursday() { return local_tm(17, 12, 2026, 10, 40, 4); }
+
+inline Event named(const char* name, int type) {
+  Event e;
+  std::strncpy(e.name, name, sizeof e.name - 1);
+  e.type = type;
+  return e;
+}
+
+inline Event appointment(int day, int month, int year, int hour, int minute, const char* name = "") {
+  Event e = named(name, 0);
+  e.date = {day, month, year};
+  e.time = {hour, minute};
+  return e;
+}
+
+inline Event weekly(int wday, int hour, int minute, const char* name = "") {
+  Event e = named(name, 1);
+  e.wday = wday;
+  e.time = {hour, minute};
+  return e;
+}
+
+inline Event reminder(int every, const char* name = "") {
+  Event e = named(name, 2);
+  e.remind_every = every;
+  return e;
+}
+
+}  // namespace screens_test
