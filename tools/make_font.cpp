@@ -1,7 +1,9 @@
 // make_font: builds the glyph atlas "font" from a TrueType font with FreeType.
-// A 512 x 512 picture of 16 x 16 cells of 32 px; character c sits in cell c - 32 (row 0 at
+// A 256 x 256 picture of 16 x 16 cells of 16 px; character c sits in cell c - 32 (row 0 at
 // the top). The printers advance about half a cell per character, so each glyph is centred
 // in the middle half of its cell, all on one baseline: white with a thin dark outline.
+// Text at size 10 covers about 12 window pixels per cell, so 16 px cells keep linear
+// filtering (there are no mipmaps) from dropping strokes, as 32 px cells did.
 // Usage: make_font font.ttf output
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,11 +16,19 @@
 
 namespace {
 
-constexpr int kAtlas = 512;
-constexpr int kCell = 32;
-constexpr int kPixelSize = 24;      // em size: a DejaVu Sans Mono advance of about 14.5 px
-constexpr int kBaselineFromTop = 24;
-constexpr float kOutlineRadius = 1.6f;
+constexpr int kAtlas = 256;
+constexpr int kCell = kAtlas / 16;
+constexpr int kPixelSize = 12;      // em size: a DejaVu Sans Mono advance of about 7 px
+constexpr int kBaselineFromTop = 12;
+constexpr float kOutlineRadius = 1.5f;
+// Ink stays off the outermost pixels of a cell: linear filtering at a cell's edge reads half
+// a texel of its neighbour, which would put a stray line over a glyph ("_" above "o").
+constexpr int kGuard = 1;
+
+bool inside_guard(int x, int y) {
+  const int cx = x % kCell, cy = y % kCell;
+  return cx >= kGuard && cx < kCell - kGuard && cy >= kGuard && cy < kCell - kGuard;
+}
 
 struct Plane {
   std::vector<float> v = std::vector<float>(kAtlas * kAtlas, 0.0f);
@@ -44,7 +54,7 @@ void draw_glyph(FT_Face face, int code, Plane& glyph) {
     for (unsigned col = 0; col < slot->bitmap.width; ++col) {
       const int x = pen_x + slot->bitmap_left + static_cast<int>(col);
       const int y = cell_y + kBaselineFromTop - slot->bitmap_top + static_cast<int>(row);
-      if (x < cell_x || x >= cell_x + kCell || y < cell_y || y >= cell_y + kCell) continue;
+      if (x < cell_x || x >= cell_x + kCell || y < cell_y || y >= cell_y + kCell || !inside_guard(x, y)) continue;
       glyph.at(x, y) = slot->bitmap.buffer[row * static_cast<unsigned>(slot->bitmap.pitch) + col] / 255.0f;
     }
   }
@@ -56,6 +66,7 @@ Plane dilate(Plane& glyph) {
   const int r = static_cast<int>(std::ceil(kOutlineRadius));
   for (int y = 0; y < kAtlas; ++y)
     for (int x = 0; x < kAtlas; ++x) {
+      if (!inside_guard(x, y)) continue;
       float best = 0;
       for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {

@@ -1,0 +1,92 @@
+// The built glyph atlas "font": 16 x 16 cells, printable ASCII in rows 0 to 5 on one
+// baseline, each glyph in about the middle half of its cell, everything else blank.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/texture.h"
+
+namespace {
+
+class FontAtlas : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    std::optional<RawImage> image = read_raw_texture_file("font", &why);
+    ASSERT_TRUE(image) << why;
+    atlas_ = std::move(*image);
+    ASSERT_EQ(atlas_.width, atlas_.height);
+    ASSERT_EQ(atlas_.width % 16, 0);
+    cell_ = atlas_.width / 16;
+  }
+
+  // Alpha at (x, y) of a cell, origin at the cell's top left as the picture is displayed.
+  int alpha(int cell, int x, int y) const {
+    const int px = (cell % 16) * cell_ + x;
+    const int py_from_top = (cell / 16) * cell_ + y;
+    const int row_in_file = atlas_.height - 1 - py_from_top;  // bottom row first
+    return atlas_.pixels[(static_cast<std::size_t>(row_in_file) * atlas_.width + px) * 4 + 3];
+  }
+
+  struct Ink {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    bool any() const { return right >= 0; }
+  };
+  Ink ink_of(int cell, int threshold = 128) const {
+    Ink ink;
+    for (int y = 0; y < cell_; ++y)
+      for (int x = 0; x < cell_; ++x)
+        if (alpha(cell, x, y) >= threshold) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  }
+
+  RawImage atlas_;
+  int cell_ = 0;
+};
+
+TEST_F(FontAtlas, OnlyThePrintableCharactersHaveInk) {
+  for (int cell = 0; cell < 256; ++cell) {
+    const bool printable = cell >= 1 && cell <= 94;  // "!" to "~"; space and 127 are blank
+    EXPECT_EQ(ink_of(cell, 1).any(), printable) << "cell " << cell;
+  }
+}
+
+TEST_F(FontAtlas, GlyphsSitInTheMiddleOfTheirCellsOffTheBorder) {
+  for (int cell = 1; cell <= 94; ++cell) {
+    const Ink faint = ink_of(cell, 1), solid = ink_of(cell);
+    EXPECT_GE(faint.left, 1) << cell;
+    EXPECT_LE(faint.right, cell_ - 2) << cell;
+    EXPECT_GE(faint.top, 1) << cell;
+    EXPECT_LE(faint.bottom, cell_ - 2) << cell;
+    if (!solid.any()) continue;
+    // The pen advances 0.5125 of a cell: solid ink stays within about the middle half.
+    EXPECT_GE(solid.left, cell_ / 4 - 2) << "cell " << cell;
+    EXPECT_LE(solid.right, cell_ * 3 / 4 + 1) << "cell " << cell;
+  }
+}
+
+TEST_F(FontAtlas, LettersShareOneBaseline) {
+  const int baseline = ink_of('H' - 32).bottom;
+  for (char c : std::string("ABEHMXZabcemnorsuvwxz0123456789")) EXPECT_EQ(ink_of(c - 32).bottom, baseline) << c;
+  for (char c : std::string("gjpqy")) EXPECT_GT(ink_of(c - 32).bottom, baseline) << c;
+}
+
+TEST_F(FontAtlas, GlyphsAreWhiteWithADarkerOutline) {
+  const int cell = 'H' - 32;
+  int white = 0, dark_edge = 0;
+  for (int y = 0; y < cell_; ++y)
+    for (int x = 0; x < cell_; ++x) {
+      const int px = (cell % 16) * cell_ + x, row = atlas_.height - 1 - ((cell / 16) * cell_ + y);
+      const std::uint8_t* p = &atlas_.pixels[(static_cast<std::size_t>(row) * atlas_.width + px) * 4];
+      white += p[3] == 255 && p[0] > 240;
+      dark_edge += p[3] > 100 && p[0] < 60;
+    }
+  EXPECT_GT(white, 10);
+  EXPECT_GT(dark_edge, 10);
+}
+
+}  // namespace
