@@ -42,48 +42,60 @@ float segment_distance(float px, float py, float ax, float ay, float bx, float b
   return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-// A shape gives coverage (alpha) and a brightness factor at a point of the unit square
-// (u right, v down).
+// A shape gives coverage (alpha) and a colour factor per channel (times the tint) at a point
+// of the unit square (u right, v down).
 struct Sample {
-  float alpha = 0, light = 1;
+  float alpha = 0;
+  float r = 1, g = 1, b = 1;
 };
 using Shape = std::function<Sample(float u, float v)>;
 
 // A rounded "z": top bar, diagonal, bottom bar as one stroke with round ends and joints, a
-// soft edge and a faint glow around it. The glow is lavender, the core white.
+// soft edge and a faint glow around it; the core is the tint, the glow a deeper lavender.
 Sample letter_z(float u, float v) {
-  const float l = 0.24f, r = 0.76f, t = 0.25f, b = 0.75f, half_width = 0.075f;
+  const float l = 0.22f, r = 0.78f, t = 0.24f, b = 0.76f, half_width = 0.08f;
   const float d = std::min({segment_distance(u, v, l, t, r, t), segment_distance(u, v, r, t, l, b),
                             segment_distance(u, v, l, b, r, b)});
   const float core = smoothstep(half_width + 0.04f, half_width - 0.02f, d);
-  const float glow = 0.28f * std::exp(-(d * d) / (0.012f)) * smoothstep(0.5f, 0.3f, std::hypot(u - 0.5f, v - 0.5f));
+  const float glow = 0.35f * std::exp(-(d * d) / 0.01f) * smoothstep(0.5f, 0.32f, std::hypot(u - 0.5f, v - 0.5f));
   Sample s;
   s.alpha = std::max(core, glow);
-  s.light = 0.82f + 0.18f * core;
+  s.r = 0.78f + 0.22f * core;
+  s.g = 0.70f + 0.30f * core;
+  s.b = 1;
   return s;
 }
 
-// A soft round puff: a few overlapping round lumps, densest in the middle, lit from the top
-// left, fading to nothing well inside the square so linear filtering never wraps an edge.
-Sample puff(float u, float v) {
+// Density of a soft puff: overlapping round lumps, densest in the middle.
+float puff_density(float u, float v) {
   struct Lump {
     float x, y, radius, weight;
   };
-  static const Lump kLumps[] = {{0.50f, 0.52f, 0.22f, 1.0f},  {0.36f, 0.44f, 0.15f, 0.7f}, {0.62f, 0.40f, 0.14f, 0.7f},
-                                {0.64f, 0.62f, 0.15f, 0.65f}, {0.38f, 0.63f, 0.14f, 0.6f}, {0.50f, 0.33f, 0.12f, 0.5f}};
+  static const Lump kLumps[] = {{0.50f, 0.53f, 0.20f, 1.0f},  {0.33f, 0.45f, 0.13f, 0.8f}, {0.64f, 0.38f, 0.13f, 0.8f},
+                                {0.67f, 0.62f, 0.13f, 0.75f}, {0.36f, 0.66f, 0.12f, 0.7f}, {0.49f, 0.30f, 0.11f, 0.7f}};
   float density = 0;
   for (const Lump& lump : kLumps) {
     const float dx = u - lump.x, dy = v - lump.y;
     density += lump.weight * std::exp(-(dx * dx + dy * dy) / (lump.radius * lump.radius));
   }
+  return density;
+}
+
+// A soft round puff lit from the top left, fading to nothing well inside the square so linear
+// filtering never wraps an edge.
+Sample puff(float u, float v) {
+  const float density = puff_density(u, v);
+  const float toward_light = puff_density(u - 0.05f, v - 0.05f);
   const float fade = smoothstep(0.49f, 0.30f, std::hypot(u - 0.5f, v - 0.5f));
   Sample s;
-  s.alpha = 0.85f * (1 - std::exp(-1.8f * density)) * fade;
-  s.light = 0.86f + 0.14f * std::clamp(1.2f - (u + v), 0.0f, 1.0f);
+  s.alpha = 0.72f * (1 - std::exp(-2.0f * density)) * fade;
+  const float light = std::clamp(0.84f + 0.5f * (density - toward_light), 0.7f, 1.0f);
+  s.r = s.g = light;
+  s.b = std::min(1.0f, light + 0.04f);
   return s;
 }
 
-// Draws a shape with 4 x 4 samples per pixel; colour stays the tint also where alpha is 0,
+// Draws a shape with 4 x 4 samples per pixel; the colour of faint samples stays the shape's,
 // so filtering never darkens the soft edges.
 Picture draw(const Shape& shape, int width, int height, Colour tint) {
   constexpr int kSub = 4;
@@ -93,20 +105,20 @@ Picture draw(const Shape& shape, int width, int height, Colour tint) {
   p.rgba.resize(static_cast<std::size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      float alpha = 0, light = 0;
+      float alpha = 0, r = 0, g = 0, b = 0, plain_r = 0, plain_g = 0, plain_b = 0;
       for (int sy = 0; sy < kSub; ++sy)
         for (int sx = 0; sx < kSub; ++sx) {
           const Sample s = shape((x + (sx + 0.5f) / kSub) / width, (y + (sy + 0.5f) / kSub) / height);
           alpha += s.alpha;
-          light += s.light * s.alpha;
+          r += s.r * s.alpha, g += s.g * s.alpha, b += s.b * s.alpha;
+          plain_r += s.r, plain_g += s.g, plain_b += s.b;
         }
-      light = alpha > 0 ? light / alpha : 1;
-      alpha /= kSub * kSub;
+      const float n = kSub * kSub;
       float* out = &p.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-      out[0] = std::min(1.0f, tint.r * light);
-      out[1] = std::min(1.0f, tint.g * light);
-      out[2] = std::min(1.0f, tint.b * light);
-      out[3] = alpha;
+      out[0] = tint.r * (alpha > 0 ? r / alpha : plain_r / n);
+      out[1] = tint.g * (alpha > 0 ? g / alpha : plain_g / n);
+      out[2] = tint.b * (alpha > 0 ? b / alpha : plain_b / n);
+      out[3] = alpha / n;
     }
   return p;
 }

@@ -9,16 +9,16 @@ emitter
 texture: puff 32 32 1 246 244 250
 particles_limit: 60
 spawn_time: 0.08 0.12
-spawn_particles: 3 6
-spawn_position: -0.18 -0.1 0 0.18 0.12 0
-spawn_direction: -1 -0.6 0 1 1 0
+spawn_particles: 4 7
+spawn_position: -0.35 -0.18 0 0.35 0.22 0
+spawn_direction: -1 -0.7 0 1 1 0
 particles_acceleration: 0 0.03 0
 particles_rotation: 0 360
 particle_random_rot: 0
-particles_speed: 0.1 0.3
-particles_timelife: 3 5
-particles_scale: 0.35 0.7
-particles_color_start: 235 233 245 255 255 255
+particles_speed: 0.3 0.6
+particles_timelife: 2.5 4.5
+particles_scale: 0.9 1.5
+particles_color_start: 236 232 250 255 252 255
 particles_color_end: 150 145 172 190 185 205
 billboarding: 3
 time_delay: 0

@@ -1,0 +1,28 @@
+// Fuzz target: the ".vfx" parser (no GL) must never crash, and what it accepts must hold
+// exactly width * height * 4 pixel bytes, never more than the input's size.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fx/vfx_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;  // fmemopen needs a non-empty buffer; an empty file has no magic
+  std::vector<char> bytes(data, data + size);
+  std::FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
+  if (!f) return 0;
+  std::vector<VfxEmitterDescription> blocks;
+  std::string why;
+  const bool ok = parse_vfx(f, size, blocks, why);
+  std::fclose(f);
+  if (!ok && why.empty()) __builtin_trap();
+  if (!ok) return 0;
+  for (const VfxEmitterDescription& d : blocks) {
+    const VortexParticlesFX& e = d.emitter;
+    if (e.texture_width < 0 || e.texture_height < 0) __builtin_trap();
+    if (d.pixels.size() != static_cast<std::size_t>(e.texture_width) * e.texture_height * 4) __builtin_trap();
+    if (d.pixels.size() > size) __builtin_trap();
+  }
+  return 0;
+}
