@@ -96,8 +96,28 @@ bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now) {
 bool sort_by_date(const Event& a, const Event& b) { return sort_by_date_at(a, b, local_time_now()); }
 
 void sort_events() {
+  // Each event's key is computed once per sort, not once per comparison; the list is
+  // usually still in order from the last frame, and then nothing moves.
+  struct Keyed {
+    bool reminder;
+    double key;
+    std::list<Event>::iterator event;
+  };
+  static std::vector<Keyed> order;  // reused from frame to frame
   const std::tm now = local_time_now();
-  events.sort([&now](const Event& a, const Event& b) { return sort_by_date_at(a, b, now); });
+  order.clear();
+  for (auto it = events.begin(); it != events.end(); ++it)
+    order.push_back({it->type == kReminder, it->type == kReminder ? 0.0 : due_key(*it, now), it});
+  // The same ordering as sort_by_date_at: reminders first, then by key.
+  const auto before = [](const Keyed& a, const Keyed& b) {
+    if (a.reminder) return !b.reminder;
+    if (b.reminder) return false;
+    return a.key < b.key;
+  };
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::stable_sort(order.begin(), order.end(), before);
+  // Splicing relinks the nodes in the new order; no event moves in memory.
+  for (const Keyed& k : order) events.splice(events.end(), events, k.event);
 }
 
 char* GetWdayStr(int wday) {
