@@ -9,7 +9,7 @@ bool LoadWAVFile(const char* path, int& format, unsigned char*& data, int& size,
 
 // A plain record, all zeros until loaded.
 struct Sound {
-  unsigned char* data;
+  unsigned char* data;  // LoadWAVFile's block; Load frees it (null again) once OpenAL holds a copy
   int format;
   int frequency;
   int size;
