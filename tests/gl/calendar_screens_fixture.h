@@ -1,0 +1,103 @@
+// A GL test fixture for the calendar screens: a temporary working folder for database.bin,
+// a pinned Thursday, fresh screen state, and frames dispatched on menu_case_id as the frame
+// routine does (without the background, so pixels read over black).
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+#include "app/shared_state.h"
+#include "calendar/event.h"
+#include "calendar/event_editor.h"
+#include "calendar/event_list.h"
+#include "calendar/screens.h"
+#include "engine/input_state.h"
+#include "gl/calendar_screens_support.h"
+#include "support/gl_test_env.h"
+#include "support/temp_dir.h"
+
+namespace screens_test {
+
+inline GLuint solid_texture(unsigned char r, unsigned char g, unsigned char b) {
+  GLuint name = 0;
+  const unsigned char pixel[4] = {r, g, b, 255};
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  return name;
+}
+
+// A point on no button of any calendar screen.
+constexpr float kNowhereX = 500, kNowhereY = 250;
+
+class CalendarScreens : public testing::Test {
+ protected:
+  void SetUp() override {
+    pin_frame_time(thursday());
+    reset_event_list_state();
+    reset_event_editor_state();
+    events.clear();
+    edit_event = nullptr;
+    menu_case_id = 0;
+    force_back_hm = false;
+    single_touch = false;
+    reset_keys_state();
+    global_time = 0;
+    point_at_screen(kNowhereX, kNowhereY);
+    glColor4f(1, 1, 1, 1);
+  }
+  void TearDown() override {
+    events.clear();
+    edit_event = nullptr;
+    menu_case_id = -1;
+    force_back_hm = false;
+    single_touch = false;
+    reset_keys_state();
+    pin_local_time(nullptr);
+  }
+
+  // One frame of whichever calendar screen is selected, then the frame end's input clear.
+  void frame() {
+    begin_test_frame();
+    if (menu_case_id == 0) event_list_screen();
+    if ((menu_case_id == 1 || menu_case_id == 2) && edit_event) event_editor_screen();
+    end_test_frame();
+    single_touch = false;
+    reset_keys_state();
+  }
+  void click_at(float sx, float sy) {
+    point_at_screen(sx, sy);
+    single_touch = true;
+    frame();
+    point_at_screen(kNowhereX, kNowhereY);
+  }
+
+  Event& add(const Event& e) {
+    events.push_back(e);
+    return events.back();
+  }
+  Event& open(const Event& e, int screen) {
+    Event& added = add(e);
+    edit_event = &added;
+    menu_case_id = screen;
+    return added;
+  }
+  Event* at(int index) { return &*std::next(events.begin(), index); }
+
+  // The record count at the head of database.bin, or -1 without a file.
+  long saved_count() const {
+    const auto path = dir_.file(kDatabaseFile);
+    if (!std::filesystem::exists(path)) return -1;
+    return static_cast<long>((std::filesystem::file_size(path) - kCountSize) / kEventRecordSize);
+  }
+
+  ScopedTempDir dir_;
+};
+
+}  // namespace screens_test

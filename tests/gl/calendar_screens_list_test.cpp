@@ -1,0 +1,148 @@
+// The event list screen frame by frame: shading that follows the events, scrolling and its
+// clamp, add, open and close, and the list as the editor's delete leaves it.
+#include "gl/calendar_screens_fixture.h"
+
+namespace {
+
+using namespace screens_test;
+
+constexpr float kBarSampleX = 240;
+// Below the row's texts, which start at 381 - 32 r.
+float bar_sample_y(int row) { return 377.0f - 32.0f * static_cast<float>(row); }
+
+constexpr float kArrowX = 485, kUpY = 389, kDownY = 40;
+constexpr float kAddX = 447.12f, kAddY = 436.5f;
+constexpr float kCloseX = 485.12f, kCloseY = 486;
+constexpr float kRowX = 241.5f;
+float row_centre_y(int row) { return 390.0f - 32.0f * static_cast<float>(row); }
+
+// White over black, blended by alpha: 0.35 and 0.25 give 89 and 64.
+constexpr int kEvenShade = 89, kOddShade = 64;
+
+class EventList : public CalendarScreens {
+ protected:
+  void SetUp() override {
+    CalendarScreens::SetUp();
+    saved_up_ = button_arrow_u;
+    saved_down_ = button_arrow_d;
+    button_arrow_u = button_arrow_d = solid_texture(255, 255, 255);
+  }
+  void TearDown() override {
+    glDeleteTextures(1, &button_arrow_u);
+    button_arrow_u = saved_up_;
+    button_arrow_d = saved_down_;
+    CalendarScreens::TearDown();
+  }
+
+  // Appointments that sort in the order they are added.
+  void add_appointments(int n) {
+    for (int i = 0; i < n; ++i) add(appointment(18, 12, 2026, i, 0, "evento"));
+  }
+  int bar_shade(int row) const { return read_screen_pixel(kBarSampleX, bar_sample_y(row)).r; }
+  bool arrow_grey(float y) const { return near_colour(read_screen_pixel(kArrowX, y), 128, 128, 128); }
+  bool arrow_white(float y) const { return near_colour(read_screen_pixel(kArrowX, y), 255, 255, 255); }
+
+  GLuint saved_up_ = 0, saved_down_ = 0;
+};
+
+TEST_F(EventList, WithoutEventsBarsAlternateArrowsAreGreyAndBarsIgnoreClicks) {
+  frame();
+  for (int r = 0; r < kListRows; ++r) EXPECT_NEAR(bar_shade(r), r % 2 ? kOddShade : kEvenShade, 1) << "row " << r;
+  EXPECT_TRUE(arrow_grey(kUpY));
+  EXPECT_TRUE(arrow_grey(kDownY));
+  click_at(kRowX, row_centre_y(0));
+  EXPECT_EQ(menu_case_id, 0);
+  EXPECT_EQ(edit_event, nullptr);
+}
+
+TEST_F(EventList, TwelveEventsFitAndThirteenScrollByOne) {
+  add_appointments(12);
+  frame();
+  EXPECT_TRUE(arrow_grey(kUpY));
+  EXPECT_TRUE(arrow_grey(kDownY));
+
+  add_appointments(1);
+  frame();
+  EXPECT_TRUE(arrow_white(kDownY));
+  click_at(kArrowX, kDownY);
+  EXPECT_EQ(event_list_state().swap, 1);
+  frame();
+  EXPECT_TRUE(arrow_grey(kDownY));
+  EXPECT_TRUE(arrow_white(kUpY));
+  click_at(kArrowX, kDownY);  // grey but clickable: the clamp keeps the offset
+  EXPECT_EQ(event_list_state().swap, 1);
+  click_at(kArrowX, kUpY);
+  click_at(kArrowX, kUpY);
+  EXPECT_EQ(event_list_state().swap, 0);
+}
+
+TEST_F(EventList, AnOffsetBeyondTheListIsClampedAtTheFirstFrame) {
+  add_appointments(15);
+  event_list_state().swap = 40;
+  frame();
+  EXPECT_EQ(event_list_state().swap, 3);
+}
+
+TEST_F(EventList, ShadingFollowsTheEventsWhenScrolling) {
+  add_appointments(20);
+  event_list_state().swap = 5;
+  frame();
+  EXPECT_NEAR(bar_shade(3), kEvenShade, 1) << "index 8";
+  click_at(kArrowX, kDownY);
+  EXPECT_EQ(event_list_state().swap, 6);
+  frame();
+  EXPECT_NEAR(bar_shade(2), kEvenShade, 1) << "index 8, one row up";
+  EXPECT_NEAR(bar_shade(3), kOddShade, 1) << "index 9";
+
+  point_at_screen(kRowX, row_centre_y(3));
+  frame();
+  EXPECT_TRUE(near_colour(read_screen_pixel(kBarSampleX, bar_sample_y(3)), 102, 102, 51)) << "hovered";
+  point_at_screen(kRowX, row_centre_y(3));
+  single_touch = true;
+  frame();
+  EXPECT_EQ(edit_event, at(9));
+  EXPECT_EQ(menu_case_id, 1);
+}
+
+TEST_F(EventList, AddAppendsADefaultEventThatIsSortedIntoPlace) {
+  add(appointment(18, 12, 2026, 9, 0, "domani"));
+  add(reminder(0, "pillola"));
+  click_at(kAddX, kAddY);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(menu_case_id, 1);
+  ASSERT_NE(edit_event, nullptr);
+  const Event added = *edit_event;
+  EXPECT_EQ(added.type, 0);
+  EXPECT_EQ(added.date.day, 17);
+  EXPECT_EQ(added.time.hour, 10);
+  EXPECT_EQ(added.time.minute, 0);
+  EXPECT_STREQ(added.name, "");
+  // Sorted in the same frame: the reminder first, then today 10:00, then tomorrow.
+  EXPECT_STREQ(at(0)->name, "pillola");
+  EXPECT_EQ(at(1), edit_event);
+  EXPECT_STREQ(at(2)->name, "domani");
+}
+
+TEST_F(EventList, CloseReturnsHome) {
+  add_appointments(3);
+  click_at(kCloseX, kCloseY);
+  EXPECT_EQ(menu_case_id, -1);
+  EXPECT_EQ(edit_event, nullptr);
+}
+
+TEST_F(EventList, DeletingFromTheLastPageShowsTheListOneUp) {
+  add_appointments(20);
+  event_list_state().swap = 8;
+  frame();
+  click_at(kRowX, row_centre_y(0));
+  ASSERT_EQ(menu_case_id, 1);
+  ASSERT_EQ(edit_event, at(8));
+  frame();
+  click_at(kCloseX, kCloseY);  // the editor's delete button, where the list has its close button
+  EXPECT_EQ(events.size(), 19u);
+  EXPECT_EQ(menu_case_id, 0) << "the list's close button must not take the delete click";
+  EXPECT_EQ(event_list_state().swap, 7) << "clamped by the nested list frame";
+  EXPECT_EQ(saved_count(), 19);
+}
+
+}  // namespace
