@@ -1,0 +1,20 @@
+// Saving helper of the save-kill run: in its working folder it saves the new list and the old
+// list in turn with the program's own SaveEvents, forever, until it is killed. It writes one
+// byte to stdout once the first save starts, so the killer can time from there.
+#include <unistd.h>
+
+#include "save_lists.h"
+
+int main() {
+  robustness::pin_save_clock();
+  const std::list<Event> old_list = robustness::numbered_events('o', robustness::kOldCount);
+  const std::list<Event> new_list = robustness::numbered_events('n', robustness::kNewCount);
+  const char ready = 'r';
+  if (::write(STDOUT_FILENO, &ready, 1) != 1) return 2;
+  for (;;) {
+    events = new_list;
+    SaveEvents();
+    events = old_list;
+    SaveEvents();
+  }
+}
