@@ -1,0 +1,290 @@
+// The end-to-end harness: process start and stop, window search, XTest input, screenshots.
+#include "e2e_support.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kTitle = "Pennuzzo Assistant";
+constexpr const char* kFirstFrameMarker = "pennuzzo: first frame presented";
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_after(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::filesystem::path make_temp_root() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pennuzzo-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+// The window with this title among the root's children (the toolkit's window, with no
+// window manager under Xvfb) or below them (a window manager's frame).
+Window find_titled(Display* display, Window parent) {
+  Window root_return = 0, parent_return = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (std::strcmp(name, kTitle) == 0) found = children[i];
+      XFree(name);
+    }
+    if (!found) found = find_titled(display, children[i]);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool viewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::vector<char*> as_argv(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int shift_of(unsigned mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) mask >>= 1, ++shift;
+  return shift;
+}
+
+}  // namespace
+
+Rgb Screenshot::at(int x, int y) const {
+  const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+bool Screenshot::save_png(const std::filesystem::path& path) const {
+  const std::string ppm = path.string() + ".ppm";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6 " << width << " " << height << " 255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    if (!out) return false;
+  }
+  const std::string command = "convert '" + ppm + "' '" + path.string() + "' && rm -f '" + ppm + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
+    : root_(make_temp_root()), work_dir_(root_ / "work"), stderr_path_(root_ / "stderr.txt") {
+  std::filesystem::create_directory(work_dir_);
+  link_assets_into(work_dir_);
+  if (options.prepare) options.prepare(work_dir_);
+  display_ = XOpenDisplay(nullptr);
+  if (!display_) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
+
+  std::vector<std::string> command = options.prefix;
+  command.push_back(PENNUZZO_BINARY);
+  command.insert(command.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.emplace_back("PENNUZZO_REPORT_FIRST_FRAME=1");
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  std::vector<char*> argv = as_argv(command), envp = as_argv(env);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(work_dir_.c_str()) != 0) _exit(126);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+  if (pid_ > 0 && exit_status_ < 0) stop();
+  if (display_) XCloseDisplay(display_);
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+bool ProgramUnderTest::running() {
+  if (pid_ <= 0 || exit_status_ >= 0) return false;
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) {
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+bool ProgramUnderTest::wait_for_window(double timeout_s) {
+  const auto until = deadline_after(timeout_s);
+  while (Clock::now() < until && running()) {
+    if (!window_) window_ = find_titled(display_, DefaultRootWindow(display_));
+    if (window_ && viewable(display_, window_) && stderr_text().find(kFirstFrameMarker) != std::string::npos)
+      return true;
+    sleep_seconds(0.05);
+  }
+  return false;
+}
+
+WindowPlace ProgramUnderTest::place() const {
+  WindowPlace place;
+  XWindowAttributes attributes;
+  if (!window_ || !XGetWindowAttributes(display_, window_, &attributes)) return place;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &place.x, &place.y, &child);
+  place.width = attributes.width;
+  place.height = attributes.height;
+  return place;
+}
+
+int ProgramUnderTest::screen_width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int ProgramUnderTest::screen_height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+void ProgramUnderTest::move_to(int x, int y) {
+  const WindowPlace p = place();
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), p.x + x, p.y + y, CurrentTime);
+  XSync(display_, False);
+  sleep_seconds(0.05);  // a frame or two, so the motion is seen before what follows
+}
+
+void ProgramUnderTest::click(int x, int y, double hold_s) {
+  move_to(x, y);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XSync(display_, False);
+  sleep_seconds(hold_s);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  sleep_seconds(0.05);
+}
+
+void ProgramUnderTest::tap_keycode(unsigned keycode, bool shift, double hold_s) {
+  const unsigned shift_code = XKeysymToKeycode(display_, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+  XSync(display_, False);
+  sleep_seconds(hold_s);
+  XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+  XSync(display_, False);
+  sleep_seconds(hold_s);
+}
+
+void ProgramUnderTest::type(const std::string& text, double hold_s) {
+  for (char c : text) {
+    // Printable ASCII characters are their own keysyms.
+    const KeySym keysym = static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
+    if (!keycode) throw std::runtime_error(std::string("no key for '") + c + "'");
+    const bool shift = XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym;
+    tap_keycode(keycode, shift, hold_s);
+  }
+}
+
+void ProgramUnderTest::press_key(const char* keysym_name, double hold_s) {
+  const KeySym keysym = XStringToKeysym(keysym_name);
+  const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
+  if (!keycode) throw std::runtime_error(std::string("no key named ") + keysym_name);
+  tap_keycode(keycode, false, hold_s);
+}
+
+Screenshot ProgramUnderTest::screenshot() const {
+  Screenshot shot;
+  const WindowPlace p = place();
+  XImage* image = p.width > 0 ? XGetImage(display_, window_, 0, 0, p.width, p.height, AllPlanes, ZPixmap) : nullptr;
+  if (!image) return shot;
+  shot.width = p.width;
+  shot.height = p.height;
+  shot.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+  const int rs = shift_of(image->red_mask), gs = shift_of(image->green_mask), bs = shift_of(image->blue_mask);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned long v = XGetPixel(image, x, y);
+      std::uint8_t* out = &shot.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];
+      out[0] = static_cast<std::uint8_t>((v & image->red_mask) >> rs);
+      out[1] = static_cast<std::uint8_t>((v & image->green_mask) >> gs);
+      out[2] = static_cast<std::uint8_t>((v & image->blue_mask) >> bs);
+    }
+  XDestroyImage(image);
+  return shot;
+}
+
+std::string ProgramUnderTest::stderr_text() const {
+  std::ifstream in(stderr_path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ProgramUnderTest::wait_for_stderr(const std::string& needle, double timeout_s) const {
+  const auto until = deadline_after(timeout_s);
+  do {
+    if (stderr_text().find(needle) != std::string::npos) return true;
+    sleep_seconds(0.02);
+  } while (Clock::now() < until);
+  return false;
+}
+
+int ProgramUnderTest::stop(double timeout_s) {
+  if (!running()) return exit_status_;
+  kill(pid_, SIGTERM);
+  const auto until = deadline_after(timeout_s);
+  while (Clock::now() < until) {
+    if (!running()) return exit_status_;
+    sleep_seconds(0.02);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exit_status_ = -1;
+  pid_ = -1;
+  return -1;
+}
+
+void write_raw_texture(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // a link into build/assets must not be written through
+  std::ofstream out(path, std::ios::binary);
+  for (std::int32_t v : {width, height})
+    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+}
+
+RawPicture read_raw_picture(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RawPicture picture;
+  if (bytes.size() < 8) return picture;
+  std::int32_t size[2];
+  std::memcpy(size, bytes.data(), 8);  // little-endian host
+  if (size[0] <= 0 || size[1] <= 0 ||
+      static_cast<std::uint64_t>(size[0]) * static_cast<std::uint64_t>(size[1]) * 4 > bytes.size() - 8)
+    return picture;
+  picture.width = size[0];
+  picture.height = size[1];
+  picture.rgba.assign(bytes.begin() + 8, bytes.begin() + 8 + static_cast<std::ptrdiff_t>(size[0]) * size[1] * 4);
+  return picture;
+}
+
+void sleep_seconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }

@@ -1,0 +1,103 @@
+// End-to-end harness: runs the real program in a temporary working folder under the test's
+// X server (DISPLAY), finds its window, drives it with synthetic pointer and key events
+// (XTest) and takes screenshots (XGetImage). One ProgramUnderTest per run of the program.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LaunchOptions {
+  std::vector<std::string> env;     // "NAME=value" pairs added to the inherited environment
+  std::vector<std::string> prefix;  // a wrapper run in front of the program, e.g. {"faketime", "@2025-05-12 09:00:00"}
+  std::vector<std::string> args;    // the program's own arguments
+  // Runs on the working folder after the runtime files are linked into it and before the
+  // start: remove, replace or add files (database.bin, a damaged texture, ...).
+  std::function<void(const std::filesystem::path& dir)> prepare;
+};
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // rows from the top, 3 bytes a pixel
+
+  Rgb at(int x, int y) const;  // window pixel, origin top left
+  // Writes a PNG (through a PPM and ImageMagick's convert); false when that fails.
+  bool save_png(const std::filesystem::path& path) const;
+};
+
+struct WindowPlace {
+  int x = 0, y = 0;           // top-left corner on the root window
+  int width = 0, height = 0;  // inside size in pixels
+};
+
+class ProgramUnderTest {
+ public:
+  // Makes the working folder, links every runtime file of build/assets into it, runs
+  // `prepare`, and starts build/pennuzzo there with stderr captured. The first frame is
+  // reported on stderr (PENNUZZO_REPORT_FIRST_FRAME=1), which wait_for_window() awaits.
+  explicit ProgramUnderTest(LaunchOptions options = {});
+  // Stops the program (SIGTERM, then SIGKILL after 5 s) and removes the folder.
+  ~ProgramUnderTest();
+  ProgramUnderTest(const ProgramUnderTest&) = delete;
+  ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+  const std::filesystem::path& dir() const { return work_dir_; }
+  pid_t pid() const { return pid_; }
+  bool running();
+
+  // Waits until the window titled "Pennuzzo Assistant" is mapped and has presented its
+  // first frame. False on timeout or when the program ended first.
+  bool wait_for_window(double timeout_s = 20);
+  Window window() const { return window_; }
+  WindowPlace place() const;
+  int screen_width() const;
+  int screen_height() const;
+
+  // Pointer at a window pixel (origin top left). Keys go to the window under the pointer.
+  void move_to(int x, int y);
+  // Moves there, then holds the left button for hold_s seconds.
+  void click(int x, int y, double hold_s = 0.1);
+  // Types printable ASCII, each key held hold_s (a few frames) with Shift where needed.
+  void type(const std::string& text, double hold_s = 0.05);
+  // Presses one key by its X name ("BackSpace", "Return", "Delete", "F1", "Left", ...).
+  void press_key(const char* keysym_name, double hold_s = 0.05);
+
+  Screenshot screenshot() const;
+
+  // Everything the program wrote to stderr so far.
+  std::string stderr_text() const;
+  // Waits until stderr contains `needle`; false on timeout.
+  bool wait_for_stderr(const std::string& needle, double timeout_s = 5) const;
+
+  // SIGTERM and wait. Returns the exit status, 128 + signal when killed by one, or -1 when
+  // it had to be killed after timeout_s.
+  int stop(double timeout_s = 5);
+
+ private:
+  void tap_keycode(unsigned keycode, bool shift, double hold_s);
+
+  std::filesystem::path root_, work_dir_, stderr_path_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  pid_t pid_ = -1;
+  int exit_status_ = -1;
+};
+
+// Writes a raw texture file (little-endian width and height, RGBA rows bottom row first).
+void write_raw_texture(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+// Reads one; empty image (width 0) when unreadable.
+struct RawPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // bottom row first
+};
+RawPicture read_raw_picture(const std::filesystem::path& path);
+
+void sleep_seconds(double s);
