@@ -1,8 +1,8 @@
-// Sprite crops: found from the texels once per texture, then used to draw sub-quads.
+// Sprite crops: found from the texels once per texture, then drawn as sub-quads.
 #include "home/sprite_crop.h"
 
+#include <algorithm>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/engine.h"
 
@@ -11,18 +11,25 @@ namespace {
 std::unordered_map<GLuint, SpriteCrop> known_crops;
 bool cropping_on = true;
 
-// Texel range [first, last] with visible texels along one axis, as texture coordinates
-// of the texel edges to draw between.
-void crop_axis(int first, int last, int size, float& from, float& to) {
-  int begin = first - 1;  // one texel of margin: its samples mix with the visible one
-  int end = last + 2;
-  // With repeat wrapping, samples at one edge mix with the texels of the other edge.
-  if (first == 0) end = size;
-  if (last == size - 1) begin = 0;
-  if (begin < 0) begin = 0;
-  if (end > size) end = size;
-  from = static_cast<float>(begin) / static_cast<float>(size);
-  to = static_cast<float>(end) / static_cast<float>(size);
+// Cell boundaries along one axis, in texels: cells + 1 ascending values from 0 to size.
+std::vector<int> cell_edges(int size) {
+  const int cells = std::min(kCropCells, size);
+  std::vector<int> edges(cells + 1);
+  for (int i = 0; i <= cells; ++i) edges[i] = i * size / cells;
+  return edges;
+}
+
+// Whether any texel from first - 1 to last + 1 along x (wrapping) in texel rows
+// first_row - 1 to last_row + 1 (wrapping) is visible.
+bool any_visible_around(const std::vector<std::uint8_t>& visible, int width, int height, int first_x,
+                        int last_x, int first_y, int last_y) {
+  for (int y = first_y - 1; y <= last_y + 1; ++y) {
+    const int row = (y + height) % height;
+    for (int x = first_x - 1; x <= last_x + 1; ++x) {
+      if (visible[static_cast<std::size_t>(row) * width + (x + width) % width]) return true;
+    }
+  }
+  return false;
 }
 
 SpriteCrop read_crop_from_texture(GLuint texture) {
@@ -40,42 +47,53 @@ SpriteCrop read_crop_from_texture(GLuint texture) {
   return crop_for_texels(texels.data(), width, height);
 }
 
-// Texture coordinates and corners of the cropped part of a quad.
-void draw_sub_quad(const SpriteCrop& c, float left, float right, float bottom, float top) {
-  const float x0 = left + (right - left) * c.u0, x1 = left + (right - left) * c.u1;
-  const float y0 = bottom + (top - bottom) * c.v0, y1 = bottom + (top - bottom) * c.v1;
+void draw_parts(const std::vector<TexRect>& parts, float left, float right, float bottom, float top) {
   glBegin(GL_QUADS);
-  glTexCoord2f(c.u0, c.v0); glVertex3f(x0, y0, 0);
-  glTexCoord2f(c.u1, c.v0); glVertex3f(x1, y0, 0);
-  glTexCoord2f(c.u1, c.v1); glVertex3f(x1, y1, 0);
-  glTexCoord2f(c.u0, c.v1); glVertex3f(x0, y1, 0);
+  for (const TexRect& c : parts) {
+    const float x0 = left + (right - left) * c.u0, x1 = left + (right - left) * c.u1;
+    const float y0 = bottom + (top - bottom) * c.v0, y1 = bottom + (top - bottom) * c.v1;
+    glTexCoord2f(c.u0, c.v0); glVertex3f(x0, y0, 0);
+    glTexCoord2f(c.u1, c.v0); glVertex3f(x1, y0, 0);
+    glTexCoord2f(c.u1, c.v1); glVertex3f(x1, y1, 0);
+    glTexCoord2f(c.u0, c.v1); glVertex3f(x0, y1, 0);
+  }
   glEnd();
 }
 
 }  // namespace
 
 SpriteCrop crop_for_texels(const std::uint8_t* rgba, int width, int height) {
-  int min_x = width, max_x = -1, min_y = height, max_y = -1;
-  bool all_opaque = true;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t alpha = rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3];
-      if (alpha != 255) all_opaque = false;
-      if (alpha == 0) continue;
-      if (x < min_x) min_x = x;
-      if (x > max_x) max_x = x;
-      if (y < min_y) min_y = y;
-      if (y > max_y) max_y = y;
-    }
-  }
   SpriteCrop crop;
-  if (max_x < 0) {
-    crop.empty = true;
+  crop.parts.clear();
+  if (width <= 0 || height <= 0) return crop;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> visible(count);
+  bool all_opaque = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    visible[i] = rgba[i * 4 + 3] != 0;
+    all_opaque = all_opaque && rgba[i * 4 + 3] == 255;
+  }
+  if (all_opaque) {
+    crop.parts.push_back({0, 0, 1, 1});
+    crop.opaque = true;
     return crop;
   }
-  crop.opaque = all_opaque;
-  crop_axis(min_x, max_x, width, crop.u0, crop.u1);
-  crop_axis(min_y, max_y, height, crop.v0, crop.v1);
+  const std::vector<int> xs = cell_edges(width), ys = cell_edges(height);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  // One rectangle per run of kept cells in each row of cells.
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+    std::size_t run_start = 0;
+    bool in_run = false;
+    for (std::size_t i = 0; i + 1 <= xs.size(); ++i) {
+      const bool kept = i + 1 < xs.size() &&
+                        any_visible_around(visible, width, height, xs[i], xs[i + 1] - 1, ys[j], ys[j + 1] - 1);
+      if (kept && !in_run) run_start = i;
+      if (!kept && in_run) {
+        crop.parts.push_back({xs[run_start] / w, ys[j] / h, xs[i] / w, ys[j + 1] / h});
+      }
+      in_run = kept;
+    }
+  }
   return crop;
 }
 
@@ -94,16 +112,16 @@ bool sprite_cropping() { return cropping_on; }
 void draw_quad_cropped(GLuint texture, float left, float right, float bottom, float top) {
   if (!cropping_on) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    draw_sub_quad(SpriteCrop{}, left, right, bottom, top);
+    draw_parts({{0, 0, 1, 1}}, left, right, bottom, top);
     return;
   }
   const SpriteCrop& crop = crop_of_texture(texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  if (crop.empty) return;
-  const bool blending = glIsEnabled(GL_BLEND);
-  if (crop.opaque && blending) glDisable(GL_BLEND);
-  draw_sub_quad(crop, left, right, bottom, top);
-  if (crop.opaque && blending) glEnable(GL_BLEND);
+  if (crop.parts.empty()) return;
+  const bool unblend = crop.opaque && glIsEnabled(GL_BLEND);
+  if (unblend) glDisable(GL_BLEND);
+  draw_parts(crop.parts, left, right, bottom, top);
+  if (unblend) glEnable(GL_BLEND);
 }
 
 void DrawRectCropped(GLuint texture, float w, float h, float top) {

@@ -1,23 +1,33 @@
 // Cheaper drawing of the home scene's sprites, pixel for pixel the same as DrawRect: each
-// layer is drawn only over the part of its texture that can show (non-zero alpha, plus a
-// margin for linear filtering and wrap-around), and fully opaque layers without blending.
-// The scene runs all day on a software renderer, where every blended fragment costs.
+// layer is drawn only over the parts of its texture that can show (cells of a grid holding
+// non-zero alpha, with a margin for linear filtering and wrap-around), and fully opaque
+// layers without blending. The scene runs all day on a software renderer, where every
+// textured fragment costs.
 #pragma once
 
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <vector>
 
-// The part of a texture worth drawing, in texture coordinates.
+// A rectangle of a texture, in texture coordinates.
+struct TexRect {
+  float u0, v0, u1, v1;
+};
+
+// The parts of a texture worth drawing: disjoint rectangles covering every point whose
+// filtered sample can have non-zero alpha. No parts: drawing it changes nothing.
 struct SpriteCrop {
-  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-  bool empty = false;   // every texel is transparent: drawing it changes nothing
+  std::vector<TexRect> parts{{0, 0, 1, 1}};
   bool opaque = false;  // every texel is opaque: blending changes nothing
 };
 
+// The grid the crop is found on: up to this many cells along each axis.
+inline constexpr int kCropCells = 16;
+
 // The crop for straight-alpha RGBA texels, bottom row first. Under linear filtering with
-// repeat wrapping, a sample mixes a texel with its neighbour, across the edge too: the crop
-// keeps one texel around the visible ones and reaches the far edge when they touch an edge.
+// repeat wrapping, a sample mixes a texel with its neighbours, across the edges too: a cell
+// is kept when a visible texel lies in it or one texel around it, wrapping at the edges.
 SpriteCrop crop_for_texels(const std::uint8_t* rgba, int width, int height);
 
 // The crop of a texture name, read back from the graphics library on first use and kept.
@@ -32,5 +42,5 @@ bool sprite_cropping();
 // Binds `texture` and draws what DrawRect(w, h, top) would draw with it.
 void DrawRectCropped(GLuint texture, float w, float h, float top);
 // Binds `texture` and draws it on the screen-aligned quad left..right by bottom..top, texture
-// coordinates 0..1 across it, as the cropped part only.
+// coordinates 0..1 across it, as its cropped parts only.
 void draw_quad_cropped(GLuint texture, float left, float right, float bottom, float top);

@@ -1,9 +1,12 @@
-// The part of a sprite texture worth drawing: visible texels, one texel of margin for linear
-// filtering, and the far edge too when visible texels touch an edge (repeat wrapping).
+// The parts of a sprite texture worth drawing. Under linear filtering with repeat wrapping a
+// sample at a point mixes the texels around it, across the edges too; every point whose
+// texels include a visible one must be drawn, exactly once, and little else.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,58 +14,90 @@
 
 namespace {
 
-constexpr int kSize = 8;
+struct Texture {
+  int width, height;
+  std::vector<std::uint8_t> rgba;
+};
 
-// An 8 x 8 texture, transparent but for the listed texels (x, y) with the given alpha.
-std::vector<std::uint8_t> texels(std::initializer_list<std::pair<int, int>> visible, std::uint8_t alpha = 200) {
-  std::vector<std::uint8_t> rgba(kSize * kSize * 4, 0);
-  for (const auto& [x, y] : visible) {
-    std::uint8_t* p = &rgba[(y * kSize + x) * 4];
-    p[0] = 10;
-    p[3] = alpha;
-  }
-  return rgba;
+// A transparent texture but for the listed texels (x, y).
+Texture texture(int width, int height, std::initializer_list<std::pair<int, int>> visible, std::uint8_t alpha = 200) {
+  Texture t{width, height, std::vector<std::uint8_t>(width * height * 4, 0)};
+  for (const auto& [x, y] : visible) t.rgba[(y * width + x) * 4 + 3] = alpha;
+  return t;
 }
 
-TEST(SpriteCrop, CoversVisibleTexelsWithAMarginAndWrapsAtTheEdges) {
+bool visible_at(const Texture& t, int x, int y) {
+  x = (x % t.width + t.width) % t.width;
+  y = (y % t.height + t.height) % t.height;
+  return t.rgba[(y * t.width + x) * 4 + 3] != 0;
+}
+
+// How many parts hold the point (u, v).
+int parts_holding(const SpriteCrop& crop, float u, float v) {
+  int n = 0;
+  for (const TexRect& r : crop.parts) n += u >= r.u0 && u < r.u1 && v >= r.v0 && v < r.v1;
+  return n;
+}
+
+// Checks the crop on a fine grid of sample points (four per texel, none on a texel edge):
+// where a sample's 2 x 2 filter texels hold a visible one, exactly one part holds it; no point
+// is held twice. Returns the share of sample points drawn.
+double check_coverage(const Texture& t, const std::string& what) {
+  const SpriteCrop crop = crop_for_texels(t.rgba.data(), t.width, t.height);
+  int drawn = 0, total = 0;
+  for (int sy = 0; sy < t.height * 4; ++sy) {
+    for (int sx = 0; sx < t.width * 4; ++sx) {
+      const float u = (sx + 0.5f) / (t.width * 4), v = (sy + 0.5f) / (t.height * 4);
+      const int x0 = static_cast<int>(std::floor(u * t.width - 0.5f));
+      const int y0 = static_cast<int>(std::floor(v * t.height - 0.5f));
+      const bool needed = visible_at(t, x0, y0) || visible_at(t, x0 + 1, y0) || visible_at(t, x0, y0 + 1) ||
+                          visible_at(t, x0 + 1, y0 + 1);
+      const int held = parts_holding(crop, u, v);
+      EXPECT_LE(held, 1) << what << ": drawn twice at " << u << ", " << v;
+      if (needed) {
+        EXPECT_EQ(held, 1) << what << ": missing at " << u << ", " << v;
+      }
+      drawn += held;
+      ++total;
+    }
+  }
+  return static_cast<double>(drawn) / total;
+}
+
+TEST(SpriteCrop, DrawsEveryPointAVisibleTexelReachesOnceAndSkipsMostOfTheRest) {
   const struct {
     const char* what;
-    std::vector<std::uint8_t> rgba;
-    float u0, u1, v0, v1;
+    Texture t;
+    double at_most;  // share of the texture drawn
   } cases[] = {
-      {"block inside", texels({{3, 2}, {4, 5}}), 2.f / 8, 6.f / 8, 1.f / 8, 7.f / 8},
-      {"faintest texel counts", texels({{5, 5}}, 1), 4.f / 8, 7.f / 8, 4.f / 8, 7.f / 8},
-      {"left column reaches the right edge", texels({{0, 3}}), 0, 1, 2.f / 8, 5.f / 8},
-      {"right column reaches the left edge", texels({{7, 3}}), 0, 1, 2.f / 8, 5.f / 8},
-      {"bottom row reaches the top edge", texels({{4, 0}}), 3.f / 8, 6.f / 8, 0, 1},
-      {"one texel from the edge keeps its margin only", texels({{1, 6}}), 0, 3.f / 8, 5.f / 8, 1},
+      {"two texels inside", texture(64, 64, {{20, 12}, {40, 50}}), 0.04},
+      {"faintest texel counts", texture(64, 64, {{33, 33}}, 1), 0.03},
+      {"left column wraps to the right edge", texture(64, 64, {{0, 30}}), 0.03},
+      {"top right corner wraps to all corners", texture(64, 64, {{63, 63}}), 0.03},
+      {"a texel on a cell edge", texture(64, 64, {{31, 32}}), 0.03},
+      {"texture smaller than the grid", texture(5, 3, {{2, 1}}), 1.0},
+      {"odd size", texture(100, 37, {{99, 0}, {50, 20}}), 0.2},
   };
-  for (const auto& c : cases) {
-    const SpriteCrop crop = crop_for_texels(c.rgba.data(), kSize, kSize);
-    EXPECT_FALSE(crop.empty) << c.what;
-    EXPECT_FALSE(crop.opaque) << c.what;
-    EXPECT_FLOAT_EQ(crop.u0, c.u0) << c.what;
-    EXPECT_FLOAT_EQ(crop.u1, c.u1) << c.what;
-    EXPECT_FLOAT_EQ(crop.v0, c.v0) << c.what;
-    EXPECT_FLOAT_EQ(crop.v1, c.v1) << c.what;
-  }
+  for (const auto& c : cases) EXPECT_LE(check_coverage(c.t, c.what), c.at_most) << c.what;
 }
 
-TEST(SpriteCrop, TransparentIsEmptyAndOpaqueIsWholeWithoutBlending) {
-  const std::vector<std::uint8_t> clear = texels({});
-  EXPECT_TRUE(crop_for_texels(clear.data(), kSize, kSize).empty);
+TEST(SpriteCrop, TransparentDrawsNothingAndOpaqueDrawsWholeWithoutBlending) {
+  const Texture clear = texture(8, 8, {});
+  EXPECT_TRUE(crop_for_texels(clear.rgba.data(), 8, 8).parts.empty());
 
-  std::vector<std::uint8_t> solid(kSize * kSize * 4, 255);
-  SpriteCrop crop = crop_for_texels(solid.data(), kSize, kSize);
+  std::vector<std::uint8_t> solid(8 * 8 * 4, 255);
+  const SpriteCrop crop = crop_for_texels(solid.data(), 8, 8);
   EXPECT_TRUE(crop.opaque);
-  EXPECT_FALSE(crop.empty);
-  EXPECT_EQ(crop.u0, 0);
-  EXPECT_EQ(crop.u1, 1);
-  EXPECT_EQ(crop.v0, 0);
-  EXPECT_EQ(crop.v1, 1);
+  ASSERT_EQ(crop.parts.size(), 1u);
+  EXPECT_EQ(crop.parts[0].u0, 0);
+  EXPECT_EQ(crop.parts[0].v0, 0);
+  EXPECT_EQ(crop.parts[0].u1, 1);
+  EXPECT_EQ(crop.parts[0].v1, 1);
 
-  solid[(3 * kSize + 3) * 4 + 3] = 254;  // one texel not quite opaque: blending matters
-  EXPECT_FALSE(crop_for_texels(solid.data(), kSize, kSize).opaque);
+  solid[(3 * 8 + 3) * 4 + 3] = 254;  // one texel not quite opaque: blending matters
+  const SpriteCrop nearly = crop_for_texels(solid.data(), 8, 8);
+  EXPECT_FALSE(nearly.opaque);
+  EXPECT_DOUBLE_EQ(check_coverage({8, 8, solid}, "nearly opaque"), 1.0);
 }
 
 }  // namespace
