@@ -1,10 +1,14 @@
 # The two commands of the README:
 #   make run    installs what is missing, builds, and opens the owl's window
 #   make test   installs what is missing, builds, and runs every test under its own Xvfb
+# Also: make test-asan (the suite under ASan+UBSan), make fuzz-smoke (each fuzz target
+# briefly), make bench (frame cost and start-up figures), make ci (what .ci/run runs).
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan fuzz-smoke ci clean
+.PHONY: deps build run test test-asan fuzz-smoke bench ci clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,22 +23,27 @@ run: build
 test: build
 	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer. Only leaks
+# inside Mesa, X and OpenAL are suppressed (tests/lsan.supp).
 test-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPENNUZZO_SANITIZE=ON -DPENNUZZO_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j$(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1 \
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPENNUZZO_SANITIZE=ON -DPENNUZZO_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/with-xvfb.sh ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+	  scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # Each fuzz target for a short while (FUZZ_SECONDS each), starting from its seed corpus.
 FUZZ_SECONDS ?= 30
 fuzz-smoke: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPENNUZZO_FUZZ=ON -DPENNUZZO_TESTS=ON -DPENNUZZO_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target $$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
-	bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DPENNUZZO_FUZZ=ON -DPENNUZZO_TESTS=ON -DPENNUZZO_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
+	bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+BENCH_SECONDS ?= 5
+bench: build
+	scripts/with-xvfb.sh $(BUILD)/bench/frame_cost $(BENCH_SECONDS)
 
 ci: test test-asan fuzz-smoke
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
