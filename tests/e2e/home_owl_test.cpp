@@ -1,0 +1,139 @@
+// The owl in the real program: its pupils turn toward the desktop pointer outside the window,
+// and within ten seconds it blinks. Assumes only that pupils are darker than what is around
+// them and that closed eyes look different from open ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace {
+
+// Window pixels around both eyes (the eyes sit near (139, 70) and (168, 72)).
+constexpr int kEyesLeft = 115, kEyesRight = 195, kEyesTop = 45, kEyesBottom = 100;
+// Seconds between the shots compared when looking for a blink, which lasts about 0.1 s.
+constexpr double kApart = 0.05;
+
+LaunchOptions quiet() {
+  LaunchOptions options;
+  options.env = {"PENNUZZO_OPENER=true"};
+  return options;
+}
+
+void keep(const Screenshot& shot, const char* name) {
+  const char* dir = std::getenv("PENNUZZO_SHOTS");
+  if (dir && *dir) {
+    EXPECT_TRUE(shot.save_png(std::filesystem::path(dir) / (std::string(name) + ".png")));
+  }
+}
+
+using EyePatch = std::vector<int>;  // luminance of the eye box, row by row
+
+int luminance(const Rgb& c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
+EyePatch eyes_of(const Screenshot& shot) {
+  EyePatch patch;
+  for (int y = kEyesTop; y < kEyesBottom; ++y)
+    for (int x = kEyesLeft; x < kEyesRight; ++x) patch.push_back(luminance(shot.at(x, y)));
+  return patch;
+}
+
+// Per-pixel median of three shots a little apart: a blink in one of them drops out.
+EyePatch steady_eyes(ProgramUnderTest& app) {
+  std::vector<EyePatch> shots;
+  for (int i = 0; i < 3; ++i) {
+    shots.push_back(eyes_of(app.screenshot()));
+    sleep_seconds(0.12);
+  }
+  EyePatch median(shots[0].size());
+  for (std::size_t i = 0; i < median.size(); ++i) {
+    int v[3] = {shots[0][i], shots[1][i], shots[2][i]};
+    std::sort(v, v + 3);
+    median[i] = v[1];
+  }
+  return median;
+}
+
+// Weighted x of the darkness in `patch` over the pixels that differ between the two patches:
+// where the pupils are in one picture and not in the other.
+double dark_x_where_changed(const EyePatch& patch, const EyePatch& other, int& changed) {
+  const int width = kEyesRight - kEyesLeft;
+  double sum = 0, sx = 0;
+  changed = 0;
+  for (std::size_t i = 0; i < patch.size(); ++i) {
+    if (std::abs(patch[i] - other[i]) < 40) continue;
+    ++changed;
+    const double dark = 255 - patch[i];
+    sum += dark;
+    sx += dark * static_cast<double>(i % width);
+  }
+  return sum > 0 ? sx / sum : -1;
+}
+
+double mean_abs_difference(const EyePatch& a, const EyePatch& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+TEST(HomeOwl, PupilsTurnTowardThePointerFarLeftAndFarRightOfTheWindow) {
+  ProgramUnderTest app(quiet());
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  // Both looks within the first seconds, before the owl first stares ahead (5 s at least).
+  app.move_to(-400, 70);
+  const EyePatch looking_left = steady_eyes(app);
+  keep(app.screenshot(), "e2e_home_pointer_left");
+  app.move_to(300 + 400, 70);
+  const EyePatch looking_right = steady_eyes(app);
+  keep(app.screenshot(), "e2e_home_pointer_right");
+
+  int changed = 0;
+  const double left_x = dark_x_where_changed(looking_left, looking_right, changed);
+  const double right_x = dark_x_where_changed(looking_right, looking_left, changed);
+  ASSERT_GT(changed, 10) << "the eyes look the same either way";
+  // The pupils travel 10 units (about 6 pixels) between the two looks.
+  EXPECT_GT(right_x - left_x, 2) << "darkness moved from x " << left_x << " to " << right_x;
+}
+
+TEST(HomeOwl, BlinksWithinTenSeconds) {
+  ProgramUnderTest app(quiet());
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  // The pointer inside the window keeps the owl in its first pose looking at it, so only
+  // breathing (slow) and blinks (a tenth of a second) change the eyes.
+  app.move_to(220, 200);
+  struct Shot {
+    double t;
+    EyePatch eyes;
+  };
+  std::vector<Shot> shots;
+  const auto start = std::chrono::steady_clock::now();
+  for (double t = 0; t < 10; t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+    shots.push_back({t, eyes_of(app.screenshot())});
+  ASSERT_GT(shots.size(), 100u) << "too few screenshots to see a blink";
+
+  // Each shot against the one three frames before: breathing changes little in that time.
+  std::vector<double> change;
+  double widest = 0;
+  std::size_t back = 0;
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    while (shots[back + 1].t <= shots[i].t - kApart) ++back;
+    if (shots[i].t < kApart) continue;
+    const double d = mean_abs_difference(shots[i].eyes, shots[back].eyes);
+    change.push_back(d);
+    widest = std::max(widest, d);
+  }
+  std::vector<double> sorted = change;
+  std::sort(sorted.begin(), sorted.end());
+  const double typical = sorted[sorted.size() / 2];
+  std::printf("eye change between shots %.2f s apart: largest %.1f, typical %.1f, %zu shots\n", kApart, widest,
+              typical, shots.size());
+  EXPECT_GT(widest, 4 * typical + 2) << "largest change " << widest << ", typical " << typical << ", "
+                                     << shots.size() << " shots";
+}
+
+}  // namespace
