@@ -2,8 +2,8 @@
 # Runs every fuzz target of a libFuzzer build in parallel for SECONDS each, starting from a
 # copy of its seed corpus, and prints each one's executions and findings. Crashing inputs are
 # kept in LOG_DIR/<target>/ (crash-*, leak-*, oom-*, timeout-*).
-# Usage: robustness-fuzz.sh [BUILD_DIR] [SECONDS] [LOG_DIR]
-#   defaults: build-fuzz 600 $(mktemp -d)
+# Usage: robustness-fuzz.sh [BUILD_DIR] [SECONDS] [LOG_DIR] [TARGET...]
+#   defaults: build-fuzz 600 $(mktemp -d), every fuzz_* target of the build
 # Build first: CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPENNUZZO_FUZZ=ON -DPENNUZZO_BENCH=OFF
 #              cmake --build build-fuzz --target <fuzz_* targets>
 set -uo pipefail
@@ -12,12 +12,15 @@ build_dir=$(cd "${1:-$root/build-fuzz}" && pwd)
 seconds=${2:-600}
 log_dir=${3:-$(mktemp -d)}
 mkdir -p "$log_dir"
+shift $(($# < 3 ? $# : 3))
+only=" $* "
 
 pids=()
 names=()
 for target in "$build_dir"/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
   work="$log_dir/$name"
   mkdir -p "$work/corpus"
   cp -r "$root/tests/fuzz/corpus/${name#fuzz_}"/. "$work/corpus"/ 2>/dev/null || true
