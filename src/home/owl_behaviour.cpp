@@ -24,6 +24,9 @@ constexpr float kOfferSeconds = 20.0f;       // an offer nobody takes ends after
 constexpr float kPupilFollowLimit = 4.0f;    // longer offsets are set to kPupilReach
 constexpr float kPupilReach = 5.0f;
 constexpr float kScreenUnits = 512.0f;
+// Every motion driven by bt repeats after pi seconds of it (sin of 2, 4 and 8 bt); the laugh's
+// bounce does not, and runs from bt = 0 for 15.5 s at most.
+constexpr float kBtWindBack = 1024 * 3.14159265358979f;
 
 float draw_question_interval() { return rand_intvf(900, 1800, 1); }
 float draw_blink_interval() { return rand_intvf(1.5f, 6, 10); }
@@ -75,6 +78,9 @@ void draw_random_starts(OwlState& s) {
 
 float advance_breath(OwlState& s) {
   s.bt += global_time;
+  // Wound back by whole periods outside a laugh, so that single precision still resolves a
+  // frame's time after days of running (the breathing would stutter, then stop, otherwise).
+  if (!s.laugh && s.bt > kBtWindBack) s.bt -= kBtWindBack;
   return 3 * std::sin(2 * s.bt);
 }
 

@@ -45,7 +45,8 @@ void reset_owl_state();
 // next_std, next_swap; later calls do nothing.
 void draw_random_starts(OwlState& s);
 
-// Advances bt by global_time and returns the breathing stretch 3 sin(2 bt).
+// Advances bt by global_time and returns the breathing stretch 3 sin(2 bt). Outside a laugh
+// bt is kept below about 3217 s by whole periods of every motion it drives.
 float advance_breath(OwlState& s);
 
 // Displacement of a pupil layer toward the pointer: an offset longer than 4 becomes 5 long.

@@ -349,6 +349,25 @@ TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAg
   EXPECT_FALSE(spawn_question);
 }
 
+TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
+  OwlState& s = owl_state();
+  global_time = 1.0f / 60;
+  float previous = advance_breath(s);
+  float steepest = 0;
+  const long frames = 7L * 24 * 3600 * 60;
+  for (long f = 0; f < frames; ++f) {
+    const float breath = advance_breath(s);
+    steepest = std::fmax(steepest, std::fabs(breath - previous));
+    previous = breath;
+  }
+  // 3 sin(2 bt) changes by at most 6 units a second: 0.1 a frame (0.1007 with the rounding of
+  // bt near 3217 s), with no jump anywhere.
+  EXPECT_LE(steepest, 0.101f);
+  const float bt = s.bt;
+  advance_breath(s);
+  EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
+}
+
 TEST(PupilOffset, KeepsLengthsUpToFourAndSetsLongerOnesToFive) {
   const struct {
     vector3f offset;
