@@ -8,17 +8,13 @@
 #include "app/shared_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
+#include "calendar/event_editor.h"
 #include "engine/engine.h"
 
 namespace {
 
-constexpr double kNoTimeToday = 999;
 constexpr float kNotifyRepeatSeconds = 35;
-constexpr int kReminderType = 2, kAppointmentType = 0, kWeeklyType = 1;
-
-double now_count(const std::tm& now) {
-  return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min);
-}
+constexpr int kReminderType = 2, kWeeklyType = 1;
 
 bool notice_due(const Event& event, double minutes_left) {
   if (minutes_left <= 0) return true;
@@ -33,16 +29,6 @@ void record_notification(Event& event) {
 }
 
 }  // namespace
-
-double event_minutes_left(const Event& event, const std::tm& now) {
-  if (event.type == kAppointmentType)
-    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
-           now_count(now);
-  if (event.type == kWeeklyType && event.wday == now.tm_wday)
-    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
-           now_count(now);
-  return kNoTimeToday;
-}
 
 bool reminder_due(const Event& event) {
   switch (event.remind_every) {
@@ -69,7 +55,7 @@ void due_event_scan(const std::tm& now, float dt) {
     Event& event = *it;
     if (!event.notified_due) {
       if (event.type == kReminderType) continue;
-      if (notice_due(event, event_minutes_left(event, now))) record_notification(event);
+      if (notice_due(event, minutes_left(event, now))) record_notification(event);
     } else if (event.type == kWeeklyType && event.wday != now.tm_wday) {
       event.notified_due = false;  // armed again for next week
       events_changed = true;

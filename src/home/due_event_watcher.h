@@ -7,10 +7,6 @@
 
 struct Event;
 
-// Minutes from `now` until the event falls due today, or 999 when it has no time today
-// (reminders, weekly events on other weekdays). Seconds are not used.
-double event_minutes_left(const Event& event, const std::tm& now);
-
 // Whether a reminder's interval has run out: more than 1 or 2 hours, or at least 3 hours.
 bool reminder_due(const Event& event);
 

@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
+#include "calendar/event_editor.h"
 #include "home/due_event_watcher.h"
 #include "platform/local_time.h"
 #include "support/temp_dir.h"
@@ -118,7 +119,7 @@ TEST_F(Watcher, AnAppointmentJustAfterAShortMonthGetsItsNoticesOnTime) {
   // 28 February 2027 23:30; the appointment is on 1 March at 00:20, 50 minutes later.
   const std::tm before_midnight = local(2027, 2, 28, 23, 30, 0);
   pin_local_time(&before_midnight);
-  EXPECT_DOUBLE_EQ(event_minutes_left(appointment(1, 3, 2027, 0, 20), before_midnight), 50);
+  EXPECT_DOUBLE_EQ(minutes_left(appointment(1, 3, 2027, 0, 20), before_midnight), 50);
   EXPECT_EQ(scan_one(appointment(1, 3, 2027, 0, 20), before_midnight), 1) << "the 60-minute notice";
   Event seen60 = appointment(1, 3, 2027, 0, 20);
   seen60.notified_60 = true;
