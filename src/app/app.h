@@ -1,6 +1,8 @@
 // The application shell: start-up, the frame routine, input callbacks and frame pacing.
 #pragma once
 
+#include <cstdint>
+
 // Graphics state, the 35 textures, the effects, the question bank and the saved events.
 void init();
 
@@ -19,6 +21,11 @@ double frame_rate();
 // Requests the next frame: at once when unpaced, else when the rest of the frame period
 // has passed, through the toolkit's timer, so the event loop waits without spinning.
 void schedule_next_frame();
+
+// The pacing rule, apart from the toolkit: the next frame starts one period after the last
+// scheduled start, or at once when that has passed; the wait is rounded up to whole ms.
+std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns);
+unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns);
 
 // Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the event loop is left, so the
 // audio device is closed and exit handlers run.

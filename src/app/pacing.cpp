@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/app.h"
@@ -37,6 +38,17 @@ std::uint64_t frame_period_ns() { return static_cast<std::uint64_t>(1e9 / target
 
 }  // namespace
 
+std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns) {
+  const std::uint64_t deadline = last_deadline_ns + period_ns;
+  // Late (a slow frame, or the first one): start now and keep the schedule from here.
+  return deadline <= now_ns ? now_ns : deadline;
+}
+
+unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns) {
+  // The toolkit's timer counts whole milliseconds; rounding up never starts a frame early.
+  return deadline_ns > now_ns ? static_cast<unsigned>((deadline_ns - now_ns + 999999) / 1000000) : 0;
+}
+
 void set_frame_rate(double frames_per_second) { target_fps = frames_per_second > 0 ? frames_per_second : 0; }
 
 double frame_rate() { return target_fps; }
@@ -54,13 +66,9 @@ void schedule_next_frame() {
   // An input-driven frame came early: the paced frame already scheduled still follows.
   if (timer_pending) return;
   const std::uint64_t now = monotonic_ns();
-  std::uint64_t deadline = last_deadline_ns + frame_period_ns();
-  // Late (a slow frame, or the first one): start now and keep the schedule from here.
-  if (deadline <= now) deadline = now;
-  last_deadline_ns = deadline;
+  last_deadline_ns = next_frame_deadline(last_deadline_ns, now, frame_period_ns());
   timer_pending = true;
-  // The toolkit's timer counts whole milliseconds; rounding up never starts a frame early.
-  glutTimerFunc(static_cast<unsigned>((deadline - now + 999999) / 1000000), on_frame_timer, 0);
+  glutTimerFunc(wait_ms_until(last_deadline_ns, now), on_frame_timer, 0);
 }
 
 void request_quit() { quit_requested = 1; }

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,10 @@ std::vector<char*> as_argv(std::vector<std::string>& words) {
   return argv;
 }
 
+// Other tests' windows come and go on the same server: a window that vanishes between
+// XQueryTree and XFetchName must not end the test process (Xlib's default handler exits).
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 int shift_of(unsigned mask) {
   int shift = 0;
   while (mask && !(mask & 1)) mask >>= 1, ++shift;
@@ -102,6 +107,7 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
   if (options.prepare) options.prepare(work_dir_);
   display_ = XOpenDisplay(nullptr);
   if (!display_) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
+  XSetErrorHandler(ignore_x_error);
 
   std::vector<std::string> command = options.prefix;
   command.push_back(PENNUZZO_BINARY);
@@ -112,11 +118,17 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
   env.insert(env.end(), options.env.begin(), options.env.end());
   std::vector<char*> argv = as_argv(command), envp = as_argv(env);
 
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // Ends with the test process however that ends, and never holds the test's output
+    // pipes open (ctest waits for them to close).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(125);
     const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || chdir(work_dir_.c_str()) != 0) _exit(126);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(err, STDOUT_FILENO) < 0 || chdir(work_dir_.c_str()) != 0)
+      _exit(126);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -144,8 +156,11 @@ bool ProgramUnderTest::wait_for_window(double timeout_s) {
   const auto until = deadline_after(timeout_s);
   while (Clock::now() < until && running()) {
     if (!window_) window_ = find_titled(display_, DefaultRootWindow(display_));
-    if (window_ && viewable(display_, window_) && stderr_text().find(kFirstFrameMarker) != std::string::npos)
+    if (window_ && viewable(display_, window_) && stderr_text().find(kFirstFrameMarker) != std::string::npos) {
+      XRaiseWindow(display_, window_);  // on top of any other client's window
+      XSync(display_, False);
       return true;
+    }
     sleep_seconds(0.05);
   }
   return false;

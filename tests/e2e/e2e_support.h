@@ -72,7 +72,7 @@ class ProgramUnderTest {
 
   Screenshot screenshot() const;
 
-  // Everything the program wrote to stderr so far.
+  // Everything the program wrote to stderr (and stdout) so far.
   std::string stderr_text() const;
   // Waits until stderr contains `needle`; false on timeout.
   bool wait_for_stderr(const std::string& needle, double timeout_s = 5) const;
