@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/clock.h"
+#include "platform/local_time.h"
 
 GLuint font = 0;
 
@@ -188,7 +188,7 @@ bool instance_seed = false;
 
 float rand_intvf(float min, float max, float precision) {
   if (!instance_seed) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(calendar_time_now()));
     instance_seed = true;
   }
   const int n = static_cast<int>((max - min) * precision);
