@@ -112,8 +112,16 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
   std::vector<std::string> command = options.prefix;
   command.push_back(PENNUZZO_BINARY);
   command.insert(command.end(), options.args.begin(), options.args.end());
+  // The options' variables replace inherited ones of the same name (getenv takes the first).
+  auto named_in_options = [&options](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& own : options.env)
+      if (own.rfind(name, 0) == 0) return true;
+    return false;
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (!named_in_options(*e)) env.emplace_back(*e);
   env.emplace_back("PENNUZZO_REPORT_FIRST_FRAME=1");
   env.insert(env.end(), options.env.begin(), options.env.end());
   std::vector<char*> argv = as_argv(command), envp = as_argv(env);

@@ -1,0 +1,179 @@
+// The road of one event through the real program, with the clock pinned by libfaketime and
+// the sound captured by OpenAL Soft's wave writer: plan an appointment 45 minutes ahead from
+// the menu, be told on the home scene (badge and notify.wav), open it from the bubble, dismiss
+// it, and find it saved with its 60-minute notice recorded and listed again after a restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "support/temp_dir.h"
+#include "unit/audio_fixture.h"
+
+namespace {
+
+// Wednesday 10 March 2027, 09:15, and running from there ("@": the clock is not frozen,
+// since the toolkit's timers follow the wall clock): a new event defaults to today at 09:00.
+constexpr const char* kPinnedTime = "2027-03-10 09:15:00";
+constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// Keeps a screenshot for looking at when PENNUZZO_SHOTS names a folder.
+void keep_shot(const Screenshot& shot, const char* name) {
+  const char* dir = std::getenv("PENNUZZO_SHOTS");
+  if (dir && *dir) {
+    EXPECT_TRUE(shot.save_png(std::filesystem::path(dir) / (std::string(name) + ".png")));
+  }
+}
+
+// Window pixel of a screen point (512 units over 300 pixels, y up).
+int px(float sx) { return static_cast<int>(sx * 300 / 512); }
+int py(float sy) { return static_cast<int>((512 - sy) * 300 / 512); }
+
+void click_screen(ProgramUnderTest& app, float sx, float sy) {
+  app.click(px(sx), py(sy));
+  sleep_seconds(0.3);  // the change shows from the next frame
+}
+
+LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capture) {
+  LaunchOptions options;
+  // libfaketime preloaded straight into the program (the faketime wrapper would stand
+  // between the test and the program and not pass SIGTERM on, so the capture would never
+  // be finished). The frame clock is left real, so frames are paced as usual.
+  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), std::string("FAKETIME=@") + kPinnedTime,
+                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  if (capture) {
+    const std::filesystem::path conf = capture_dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+                           "dither = false\n[wave]\nfile = "
+                        << (capture_dir / "capture.wav").string() << "\n";
+    options.env.push_back("ALSOFT_CONF=" + conf.string());
+    options.env.push_back("ALSOFT_DRIVERS=wave");
+  }
+  return options;
+}
+
+// Reddish pixels in the badge's square (its disc is red-orange; nothing there is red without it).
+int badge_pixels(const Screenshot& shot) {
+  int count = 0;
+  for (int x = px(447); x <= px(483); ++x)
+    for (int y = py(428); y <= py(392); ++y) {
+      const Rgb c = shot.at(x, y);
+      if (c.r > 140 && c.r > c.g + 60 && c.r > c.b + 60) ++count;
+    }
+  return count;
+}
+
+// Near-white pixels of the first row's name column in the event list: its text.
+int first_row_text_pixels(const Screenshot& shot) {
+  int count = 0;
+  for (int x = px(18); x <= px(200); ++x)
+    for (int y = py(403); y <= py(377); ++y) {
+      const Rgb c = shot.at(x, y);
+      if (c.r > 235 && c.g > 235 && c.b > 235) ++count;
+    }
+  return count;
+}
+
+// Largest normalised correlation of `sound` against any stretch of `capture`.
+double best_match(const std::vector<float>& capture, const std::vector<float>& sound) {
+  const std::size_t n = std::min<std::size_t>(sound.size(), 44100 / 2);
+  double sound_energy = 0;
+  for (std::size_t i = 0; i < n; ++i) sound_energy += double(sound[i]) * sound[i];
+  double best = 0;
+  for (std::size_t at = 0; at + n <= capture.size(); at += 1) {
+    if (std::fabs(capture[at]) < 1e-4 && at + 1 < capture.size()) continue;  // skip silence quickly
+    double dot = 0, energy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      dot += double(capture[at + i]) * sound[i];
+      energy += double(capture[at + i]) * capture[at + i];
+    }
+    if (energy > 0) best = std::max(best, dot / std::sqrt(energy * sound_energy));
+    if (best > 0.99) break;
+  }
+  return best;
+}
+
+std::vector<unsigned char> bytes_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
+  ScopedTempDir capture;
+  std::vector<unsigned char> saved;
+  int empty_list_text = -1;
+  {
+    ProgramUnderTest app(pinned_program(capture.path(), true));
+    ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+    app.move_to(150, 150);
+    sleep_seconds(0.3);
+    EXPECT_EQ(badge_pixels(app.screenshot()), 0) << "nothing is due yet";
+
+    click_screen(app, 44.5f, 465);      // "pianifica un nuovo evento"
+    empty_list_text = first_row_text_pixels(app.screenshot());
+    click_screen(app, 447.12f, 436.5f); // add: a new appointment today at 09:00
+    click_screen(app, 105, 314);        // hour up: 10:00, 45 minutes ahead
+    click_screen(app, 120, 220);        // the name field
+    app.type("Dentista");
+    sleep_seconds(0.2);
+    click_screen(app, 476.62f, 436.5f); // confirm: saved, back to the list
+    click_screen(app, 485.12f, 486);    // close the list: home
+    app.move_to(150, 250);
+    sleep_seconds(0.5);
+    const Screenshot told = app.screenshot();
+    keep_shot(told, "e2e_event_due_home");
+    EXPECT_GT(badge_pixels(told), 150) << "the badge shows the due event";
+
+    click_screen(app, 435, 440);        // the bubble opens the due-event view
+    keep_shot(app.screenshot(), "e2e_event_due_view");
+    click_screen(app, 485.12f, 486);    // dismiss: saved, home again
+    sleep_seconds(0.3);
+    EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+    saved = bytes_of(app.dir() / "database.bin");
+    // The next run starts from this file.
+    std::filesystem::copy_file(app.dir() / "database.bin", capture.path() / "database.bin");
+  }
+
+  ASSERT_EQ(saved.size(), 4u + 572u) << "one event saved";
+  EXPECT_EQ(saved[0], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&saved[4]), "Dentista");
+  auto field = [&](std::size_t offset) {
+    std::int32_t v = 0;
+    std::memcpy(&v, &saved[4 + offset], 4);
+    return v;
+  };
+  EXPECT_EQ(field(532), 10);    // day
+  EXPECT_EQ(field(536), 3);     // month
+  EXPECT_EQ(field(540), 2027);  // year
+  EXPECT_EQ(field(544), 10);    // hour
+  EXPECT_EQ(field(548), 0);     // minute
+  EXPECT_EQ(saved[4 + 568], 1) << "the 60-minute notice is recorded";
+  EXPECT_EQ(saved[4 + 569], 0);
+  EXPECT_EQ(saved[4 + 570], 0);
+
+  const std::vector<float> notify = audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav");
+  const std::vector<float> heard = audio_fixture::read_mono(capture.path() / "capture.wav");
+  ASSERT_FALSE(notify.empty());
+  ASSERT_FALSE(heard.empty()) << "nothing was captured";
+  EXPECT_GT(best_match(heard, notify), 0.95) << "notify.wav is in the capture";
+
+  LaunchOptions again = pinned_program(capture.path(), false);
+  const std::filesystem::path db = capture.path() / "database.bin";
+  again.prepare = [db](const std::filesystem::path& dir) { std::filesystem::copy_file(db, dir / "database.bin"); };
+  ProgramUnderTest restarted(again);
+  ASSERT_TRUE(restarted.wait_for_window()) << restarted.stderr_text();
+  click_screen(restarted, 44.5f, 465);
+  const Screenshot listed = restarted.screenshot();
+  keep_shot(listed, "e2e_event_listed");
+  EXPECT_LT(empty_list_text, 3) << "the first row of an empty list has no text";
+  EXPECT_GT(first_row_text_pixels(listed), 15) << "the event is listed after the restart";
+}
+
+}  // namespace
