@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_sound.h"
 #include "e2e_support.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
@@ -49,12 +50,8 @@ LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capt
   options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), std::string("FAKETIME=@") + kPinnedTime,
                  "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
   if (capture) {
-    const std::filesystem::path conf = capture_dir / "alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
-                           "dither = false\n[wave]\nfile = "
-                        << (capture_dir / "capture.wav").string() << "\n";
-    options.env.push_back("ALSOFT_CONF=" + conf.string());
-    options.env.push_back("ALSOFT_DRIVERS=wave");
+    const std::vector<std::string> sound = capture_sound_env(capture_dir);
+    options.env.insert(options.env.end(), sound.begin(), sound.end());
   }
   return options;
 }
@@ -79,25 +76,6 @@ int first_row_text_pixels(const Screenshot& shot) {
       if (c.r > 235 && c.g > 235 && c.b > 235) ++count;
     }
   return count;
-}
-
-// Largest normalised correlation of `sound` against any stretch of `capture`.
-double best_match(const std::vector<float>& capture, const std::vector<float>& sound) {
-  const std::size_t n = std::min<std::size_t>(sound.size(), 44100 / 2);
-  double sound_energy = 0;
-  for (std::size_t i = 0; i < n; ++i) sound_energy += double(sound[i]) * sound[i];
-  double best = 0;
-  for (std::size_t at = 0; at + n <= capture.size(); at += 1) {
-    if (std::fabs(capture[at]) < 1e-4 && at + 1 < capture.size()) continue;  // skip silence quickly
-    double dot = 0, energy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      dot += double(capture[at + i]) * sound[i];
-      energy += double(capture[at + i]) * capture[at + i];
-    }
-    if (energy > 0) best = std::max(best, dot / std::sqrt(energy * sound_energy));
-    if (best > 0.99) break;
-  }
-  return best;
 }
 
 std::vector<unsigned char> bytes_of(const std::filesystem::path& path) {
@@ -162,7 +140,7 @@ TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
   const std::vector<float> heard = audio_fixture::read_mono(capture.path() / "capture.wav");
   ASSERT_FALSE(notify.empty());
   ASSERT_FALSE(heard.empty()) << "nothing was captured";
-  EXPECT_GT(best_match(heard, notify), 0.95) << "notify.wav is in the capture";
+  EXPECT_TRUE(capture_contains(heard, notify)) << "notify.wav is in the capture";
 
   LaunchOptions again = pinned_program(capture.path(), false);
   const std::filesystem::path db = capture.path() / "database.bin";
