@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_sound.h"
+#include "e2e_screen.h"
 #include "e2e_support.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
@@ -33,15 +34,6 @@ void keep_shot(const Screenshot& shot, const char* name) {
   }
 }
 
-// Window pixel of a screen point (512 units over 300 pixels, y up).
-int px(float sx) { return static_cast<int>(sx * 300 / 512); }
-int py(float sy) { return static_cast<int>((512 - sy) * 300 / 512); }
-
-void click_screen(ProgramUnderTest& app, float sx, float sy) {
-  app.click(px(sx), py(sy));
-  sleep_seconds(0.3);  // the change shows from the next frame
-}
-
 LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capture) {
   LaunchOptions options;
   // libfaketime preloaded straight into the program (the faketime wrapper would stand
@@ -59,8 +51,8 @@ LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capt
 // Reddish pixels in the badge's square (its disc is red-orange; nothing there is red without it).
 int badge_pixels(const Screenshot& shot) {
   int count = 0;
-  for (int x = px(447); x <= px(483); ++x)
-    for (int y = py(428); y <= py(392); ++y) {
+  for (int x = window_px(447); x <= window_px(483); ++x)
+    for (int y = window_py(428); y <= window_py(392); ++y) {
       const Rgb c = shot.at(x, y);
       if (c.r > 140 && c.r > c.g + 60 && c.r > c.b + 60) ++count;
     }
@@ -70,8 +62,8 @@ int badge_pixels(const Screenshot& shot) {
 // Near-white pixels of the first row's name column in the event list: its text.
 int first_row_text_pixels(const Screenshot& shot) {
   int count = 0;
-  for (int x = px(18); x <= px(200); ++x)
-    for (int y = py(403); y <= py(377); ++y) {
+  for (int x = window_px(18); x <= window_px(200); ++x)
+    for (int y = window_py(403); y <= window_py(377); ++y) {
       const Rgb c = shot.at(x, y);
       if (c.r > 235 && c.g > 235 && c.b > 235) ++count;
     }

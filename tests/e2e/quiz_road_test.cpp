@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "e2e_sound.h"
+#include "e2e_screen.h"
 #include "e2e_support.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
 
 namespace {
-
-int px(float sx) { return static_cast<int>(sx * 300 / 512); }
-int py(float sy) { return static_cast<int>((512 - sy) * 300 / 512); }
-
-void click_screen(ProgramUnderTest& app, float sx, float sy, double settle_s = 0.3) {
-  app.click(px(sx), py(sy));
-  sleep_seconds(settle_s);
-}
 
 std::vector<float> asset_sound(const char* name) {
   return audio_fixture::read_mono(std::string(PENNUZZO_ASSET_DIR) + "/" + name);

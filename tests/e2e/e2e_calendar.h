@@ -1,0 +1,9 @@
+// Calendars written for the end-to-end tests.
+#pragma once
+
+#include <filesystem>
+
+// database.bin in `dir` for a clock at Thursday 17 December 2026, 17:10: an appointment at
+// 17:30 ("Dentista"), a weekly event on Mondays, a reminder every 2 hours (announced at
+// start-up) and an appointment next month.
+void write_tour_calendar(const std::filesystem::path& dir);

@@ -1,0 +1,14 @@
+// Screen units (512 x 512, origin bottom left) to window pixels of the 300 x 300 window, and
+// clicks placed in screen units, for the end-to-end tests.
+#pragma once
+
+#include "e2e_support.h"
+
+inline int window_px(float sx) { return static_cast<int>(sx * 300 / 512); }
+inline int window_py(float sy) { return static_cast<int>((512 - sy) * 300 / 512); }
+
+// Clicks a screen point and waits for the change to show (it takes effect from the next frame).
+inline void click_screen(ProgramUnderTest& app, float sx, float sy, double settle_s = 0.3) {
+  app.click(window_px(sx), window_py(sy));
+  sleep_seconds(settle_s);
+}

@@ -1,0 +1,90 @@
+// A tour of every feature in the real program, as a user meets them: the owl, a menu label,
+// due events with the badge, the due-event view, a due reminder in the editor, the event
+// list, a question offer and the quiz. Each step must change what the window shows; with
+// PENNUZZO_DOCS_DIR set, every step's screenshot is kept there (the README's pictures).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "e2e_calendar.h"
+#include "e2e_screen.h"
+#include "e2e_support.h"
+
+namespace {
+
+// Thursday 17 December 2026, 17:10 and running.
+constexpr const char* kStart = "@2026-12-17 17:10:00";
+constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+double difference(const Screenshot& a, const Screenshot& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    }
+  return sum / (a.width * a.height * 3.0);
+}
+
+class Tour {
+ public:
+  explicit Tour(ProgramUnderTest& app) : app_(app), last_(app.screenshot()) {}
+  // Takes the step's picture; it must differ from the previous step's.
+  void shot(const char* name) {
+    const Screenshot now = app_.screenshot();
+    EXPECT_GT(difference(now, last_), 0.5) << name << " looks like the step before";
+    if (const char* dir = std::getenv("PENNUZZO_DOCS_DIR"); dir && *dir) {
+      EXPECT_TRUE(now.save_png(std::filesystem::path(dir) / (std::string(name) + ".png")));
+    }
+    last_ = now;
+  }
+
+ private:
+  ProgramUnderTest& app_;
+  Screenshot last_;
+};
+
+TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
+  LaunchOptions options;
+  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), std::string("FAKETIME=") + kStart,
+                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  options.prepare = write_tour_calendar;
+  ProgramUnderTest app(options);
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  app.move_to(400, -200);  // above and right of the window: the owl looks up at it
+  sleep_seconds(0.6);
+  Tour tour(app);
+
+  app.move_to(window_px(44.5f), window_py(255));
+  sleep_seconds(0.4);
+  tour.shot("menu_label");      // the label of the web search entry, beside the pointer; badge 2
+
+  click_screen(app, 435, 440, 0.5);
+  tour.shot("due_event_view");  // the appointment 20 minutes ahead
+  click_screen(app, 485.12f, 486, 0.5);
+  app.move_to(window_px(300), window_py(250));
+  sleep_seconds(0.3);
+  tour.shot("due_reminder");    // back home: the reminder is still due
+  click_screen(app, 435, 440, 0.5);
+  tour.shot("reminder_editor"); // the bubble opens a due reminder in the editor
+  click_screen(app, 476.62f, 436.5f, 0.5);  // confirm: its interval starts anew, home again
+
+  click_screen(app, 44.5f, 465, 0.5);
+  tour.shot("event_list");
+  click_screen(app, 241.5f, 358, 0.5);  // the second row: the appointment
+  tour.shot("event_editor");
+  click_screen(app, 476.62f, 436.5f, 0.4);  // confirm: back to the list
+  click_screen(app, 485.12f, 486, 0.4);     // close: home
+
+  click_screen(app, 44.5f, 360, 0.25);
+  tour.shot("question_offer");  // the hat, the cloud with its question mark, the puff
+  click_screen(app, 435, 440, 0.4);
+  click_screen(app, 374, 110, 0.4);
+  tour.shot("quiz");            // an answer chosen: the right one green, a wrong pick red
+  click_screen(app, 485.12f, 486, 0.4);
+  EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+}
+
+}  // namespace
