@@ -25,7 +25,8 @@ void on_frame_timer(int) {
   glutPostRedisplay();
 }
 
-// Frames stop while the window is unmapped, so the signal is also watched on its own timer.
+// Frames stop while the window is unmapped or covered, so the signal is watched on its own
+// timer rather than at the end of a frame.
 void on_quit_watch(int) {
   if (quit_requested) {
     glutLeaveMainLoop();
