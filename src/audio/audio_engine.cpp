@@ -39,6 +39,13 @@ void SoundSlotTable::kill_static(int slot) {
   occupied[slot] = false;
 }
 
+bool SoundSlotTable::playing(int slot) const {
+  if (!valid_slot(slot) || !occupied[slot]) return false;
+  ALint state = AL_STOPPED;
+  alGetSourcei(static_sounds[slot].source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
 bool open_audio_device() {
   if (device) return true;
   device = alcOpenDevice(nullptr);

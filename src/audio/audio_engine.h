@@ -10,6 +10,8 @@ class SoundSlotTable {
   void spawn_static(int slot, const char* file, bool loop);
   // Silences and releases the slot.
   void kill_static(int slot);
+  // Whether the slot's sound is being heard now (false for an empty or finished slot).
+  bool playing(int slot) const;
 
   Sound static_sounds[10];
   bool initialized;

@@ -81,6 +81,19 @@ TEST_F(SlotTable, LoopingRepeatsUntilKilledAndAOneShotStops) {
   EXPECT_FALSE(alIsSource(looping));
 }
 
+TEST_F(SlotTable, PlayingTellsWhetherTheSlotIsHeardNow) {
+  EXPECT_FALSE(AudioEngine.playing(3)) << "an empty slot";
+  EXPECT_FALSE(AudioEngine.playing(-1));
+  EXPECT_FALSE(AudioEngine.playing(10));
+  AudioEngine.spawn_static(3, "short.wav", false);
+  EXPECT_TRUE(AudioEngine.playing(3));
+  std::this_thread::sleep_for(400ms);
+  EXPECT_FALSE(AudioEngine.playing(3)) << "a one-shot that has ended";
+  AudioEngine.spawn_static(3, "short.wav", true);
+  AudioEngine.kill_static(3);
+  EXPECT_FALSE(AudioEngine.playing(3)) << "a killed slot";
+}
+
 // A killed slot must not delete its old names again: OpenAL may have reused them since.
 TEST_F(SlotTable, ASlotKilledEarlierNeverReleasesAnotherSlotsSound) {
   AudioEngine.spawn_static(0, "short.wav", false);
