@@ -45,8 +45,17 @@ void draw_tree() { draw_quad_cropped(tree, 0, 512, 0, 512); }
 
 // The desktop pointer relative to the owl origin, moved so that it reads as the pointer's
 // screen position plus 4 units in x. Outside the window it keeps pointing the right way.
+// The pupils follow the desktop pointer everywhere, so its moving counts as the user's
+// activity even where the window receives no events.
+void note_desktop_pointer_motion(const DesktopPoint& location) {
+  static DesktopPoint last = location;
+  if (location.x != last.x || location.y != last.y) note_user_activity();
+  last = location;
+}
+
 vector3f map_desktop_pointer() {
   const DesktopPoint location = desktop_pointer();
+  note_desktop_pointer_motion(location);
   const float window_x = static_cast<float>(glutGet(GLUT_WINDOW_X));
   const float window_y = static_cast<float>(glutGet(GLUT_WINDOW_Y));
   const int x = static_cast<int>(location.x - window_x);

@@ -1,0 +1,49 @@
+// The home scene's calm, which lets the frame pacing slow down: anything lively ends it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shared_state.h"
+#include "home/home_calm.h"
+#include "home/owl_behaviour.h"
+
+namespace {
+
+void everything_quiet() {
+  reset_owl_state();
+  menu_case_id = -1;
+  spawn_question = false;
+  spawn_laugh = false;
+  n_notify = 0;
+  new_notify = false;
+}
+
+TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
+  everything_quiet();
+  EXPECT_TRUE(home_scene_calm());
+  const std::vector<std::pair<std::string, std::function<void()>>> lively = {
+      {"another screen", [] { menu_case_id = 0; }},
+      {"a question offer", [] { spawn_question = true; }},
+      {"a laugh asked for", [] { spawn_laugh = true; }},
+      {"a laugh", [] { owl_state().laugh = true; }},
+      {"a due event counted", [] { n_notify = 1; }},
+      {"a due event found", [] { new_notify = true; }},
+      {"asleep with the z's", [] {
+         anim = 2;
+         owl_state().sleep_state = 2;
+       }},
+  };
+  for (const auto& [what, make_lively] : lively) {
+    everything_quiet();
+    make_lively();
+    EXPECT_FALSE(home_scene_calm()) << what;
+  }
+  everything_quiet();
+  anim = 2;  // drowsy, not yet asleep: no effect plays
+  EXPECT_TRUE(home_scene_calm());
+  everything_quiet();
+}
+
+}  // namespace
