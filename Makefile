@@ -24,13 +24,16 @@ test: build
 	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer. Only leaks
-# inside Mesa, X and OpenAL are suppressed (tests/lsan.supp).
+# inside Mesa, X and OpenAL are suppressed (tests/lsan.supp). Mesa unloads its driver before
+# the leak check, which leaves the driver's allocations nameless and unsuppressible, so the
+# driver is preloaded to stay mapped (full unwinding instead deadlocks in llvmpipe's JIT).
+MESA_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPENNUZZO_SANITIZE=ON -DPENNUZZO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  scripts/with-xvfb.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	  scripts/with-xvfb.sh env LD_PRELOAD=$(MESA_DRIVER) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # Each fuzz target for a short while (FUZZ_SECONDS each), starting from its seed corpus.
 FUZZ_SECONDS ?= 30

@@ -1,5 +1,6 @@
 // Soak of the home scene: a real GL window and the program's start-up, then Render() frame
-// after frame with home-scene time driven faster than real time (0.05 to 0.25 s a frame),
+// after frame with home-scene time driven faster than real time (0.05 to 0.25 s a frame,
+// 1/60 to 0.05 s during question offers),
 // the local time advanced with it, the desktop pointer moved in and out of the window, events
 // of every type in the list and a laugh now and then. After every frame it checks that the
 // particle counts stay within the emitters' limits and that the owl's timers are finite and
@@ -35,7 +36,7 @@ namespace {
 constexpr double kWarmUpSeconds = 600;      // memory is measured from here, after first use
 constexpr double kPointerMoveSeconds = 40;  // the pointer stays put this long
 constexpr double kMaxRssGrowthKiB = 16 * 1024;
-constexpr double kUserConfirmSeconds = 5400;  // how often the soak's user confirms the notices
+constexpr double kUserConfirmSeconds = 1800;  // how often the soak's user confirms the notices
 
 long rss_kib() {
   long pages_total = 0, pages_resident = 0;
@@ -166,6 +167,7 @@ void frame(float dt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress lines show as they come, also in a log
   const double hours = argc > 1 ? std::atof(argv[1]) : 1.0;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 1217u;
   setenv("ALSOFT_DRIVERS", "null", 0);
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> frame_time(0.05f, 0.25f);
+  std::uniform_real_distribution<float> offer_frame_time(1.0f / 60, 0.05f);
   std::uniform_real_distribution<float> unit(0, 1);
   const int win_x = glutGet(GLUT_WINDOW_X), win_y = glutGet(GLUT_WINDOW_Y);
 
@@ -206,7 +209,12 @@ int main(int argc, char** argv) {
       next_pointer_move = home + kPointerMoveSeconds * (0.5 + unit(random));
     }
     // About one laugh every ten minutes of home time.
-    const float dt = frame_time(random);
+    // The smoke plays five times faster and bursts only while its effect time is within its
+    // time_step: around an offer, frames as short as the real program's, or a long first
+    // frame would end the smoke's bursts before they begin.
+    const OwlState& owl = owl_state();
+    const bool offer_near = spawn_question || owl.sqt + 0.25f >= owl.next_sq;
+    const float dt = offer_near ? offer_frame_time(random) : frame_time(random);
     const bool laugh = unit(random) < dt / 600;
     if (laugh) {
       spawn_laugh = true;
