@@ -36,6 +36,8 @@ namespace {
 constexpr double kWarmUpSeconds = 600;      // memory is measured from here, after first use
 constexpr double kPointerMoveSeconds = 40;  // the pointer stays put this long
 constexpr double kMaxRssGrowthKiB = 16 * 1024;
+constexpr float kBtBound = 3600;               // seconds; the scene's clock must never grow without bound
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kUserConfirmSeconds = 1800;  // how often the soak's user confirms the notices
 
 long rss_kib() {
@@ -128,8 +130,12 @@ const char* insane_timer(const OwlState& s, double since_laugh) {
   if (!within(s.lte, 0, 15.5f + step)) return "lte";
   if (!within(s.sqte, 0, 20 + step)) return "sqte";
   if (!within(s.play_sfx_te, 0, 999 + step)) return "play_sfx_te";
-  // bt is the sum of the frame times since the last laugh began: a float clock, so allow its rounding.
-  if (!std::isfinite(s.bt) || std::fabs(s.bt - since_laugh) > 1e-3 * since_laugh + 1) return "bt";
+  // bt stays small (the scene winds it back by whole periods of pi outside a laugh, or a
+  // float clock stutters and freezes after days) and keeps the phase of the frame times
+  // summed since the last laugh began, allowing for float rounding.
+  if (!within(s.bt, 0, kBtBound)) return "bt";
+  const double phase = std::fmod(since_laugh - s.bt, kPi);
+  if (std::min(phase, kPi - phase) > 1e-3 * since_laugh + 0.05) return "bt phase";
   if (anim < 0 || anim > 2) return "anim";
   return nullptr;
 }
