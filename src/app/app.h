@@ -27,8 +27,8 @@ void schedule_next_frame();
 std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns);
 unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns);
 
-// Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the event loop is left, so the
-// audio device is closed and exit handlers run.
+// Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the program exits with status 0
+// through its exit handlers (which close the audio device).
 void request_quit();
 
 // The texture files in load order, with the handle each fills.

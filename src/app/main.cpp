@@ -15,9 +15,20 @@
 #define PENNUZZO_VERSION "0.0.0"
 #endif
 
+// Present only in sanitizer builds (LeakSanitizer); null otherwise.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 namespace {
 
 constexpr int kWindowSize = 300;
+
+// The toolkit's exit handler closes the display, which unloads the graphics driver; a leak
+// check after that cannot name the library a leak came from, so suppressions miss it.
+// Registered after the window exists, this runs first. (Leaving the event loop would close
+// the display at once, so a termination signal ends the program through exit().)
+void check_leaks_while_libraries_are_loaded() {
+  if (__lsan_do_leak_check) __lsan_do_leak_check();
+}
 
 void on_terminate_signal(int) { request_quit(); }
 
@@ -54,8 +65,12 @@ int main(int argc, char** argv) {
   glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   create_centred_window();
+  std::atexit(check_leaks_while_libraries_are_loaded);
   std::srand(static_cast<unsigned>(calendar_time_now()));
   open_audio_device();
+  // However the program ends (a termination signal, the window closed), captured sound is
+  // complete and the device released.
+  std::atexit(close_audio_device);
   AudioEngine.initialize();
   init();
   configure_frame_pacing_from_environment();
@@ -69,6 +84,5 @@ int main(int argc, char** argv) {
   glutPassiveMotionFunc(mouse);
   glutMotionFunc(mouse);
   glutMainLoop();
-  close_audio_device();
   return 0;
 }

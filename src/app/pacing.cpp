@@ -26,12 +26,9 @@ void on_frame_timer(int) {
 }
 
 // Frames stop while the window is unmapped or covered, so the signal is watched on its own
-// timer rather than at the end of a frame.
+// timer rather than at the end of a frame. The exit handlers close the audio device.
 void on_quit_watch(int) {
-  if (quit_requested) {
-    glutLeaveMainLoop();
-    return;
-  }
+  if (quit_requested) std::exit(0);
   glutTimerFunc(kQuitWatchMs, on_quit_watch, 0);
 }
 
