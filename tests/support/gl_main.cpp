@@ -2,10 +2,21 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/app.h"
 #include "support/gl_test_env.h"
 
+// Present only in sanitizer builds (LeakSanitizer); null otherwise.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 namespace {
+
+// The toolkit's exit handler closes the display and so unloads the graphics driver, after
+// which leaks inside it can no longer be named (nor suppressed): check before that.
+void check_leaks_while_libraries_are_loaded() {
+  if (__lsan_do_leak_check) __lsan_do_leak_check();
+}
 
 class GlWindowEnvironment : public testing::Environment {
  public:
@@ -18,6 +29,7 @@ class GlWindowEnvironment : public testing::Environment {
     glutInitWindowSize(kTestWindowSize, kTestWindowSize);
     glutInitWindowPosition(0, 0);
     glutCreateWindow("Pennuzzo Assistant GL tests");
+    std::atexit(check_leaks_while_libraries_are_loaded);  // runs before the toolkit's
     reshape(kTestWindowSize, kTestWindowSize);
     init();
   }
