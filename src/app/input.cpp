@@ -41,11 +41,13 @@ void reshape(int width, int height) {
 void mouse(int x, int y) {
   touch_coord_x = static_cast<float>(x);
   touch_coord_y = static_cast<float>(y);
+  note_user_activity();
 }
 
 void mouse_event(int button, int state, int, int) {
   if (button != GLUT_LEFT_BUTTON) return;
   single_touch = (state == GLUT_DOWN);
+  note_user_activity();
   if (!single_touch) return;
   if (debug_input()) report_click();
   // A press is drawn at once rather than after the rest of a paced frame.
@@ -54,6 +56,7 @@ void mouse_event(int button, int state, int, int) {
 
 void keyboard_down(unsigned char key, int, int) {
   key_state[normalise_key(key)] = 1;
+  note_user_activity();
   if (debug_input()) std::fprintf(stderr, "pennuzzo: key %d down\n", normalise_key(key));
   glutPostRedisplay();
 }

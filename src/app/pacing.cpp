@@ -1,38 +1,49 @@
-// Frame pacing through the toolkit's timer. Mesa's software renderer has no working swap
-// control (and glXSwapIntervalEXT crashes there), so without pacing the loop would redraw as
-// fast as the CPU allows. Between frames the event loop waits inside the toolkit; input
-// posts a redisplay at once, and the pending timer still draws the next paced frame.
+// Frame pacing. Mesa's software renderer has no working swap control (and glXSwapIntervalEXT
+// crashes there), so without pacing the loop would redraw as fast as the CPU allows. The
+// toolkit's own timers follow the wall clock, which a user or NTP may set back; instead the
+// idle function waits on the X connection with a deadline on the monotonic clock, so input
+// wakes it at once and nothing stalls. While the home scene only breathes and blinks and
+// nobody touches anything, frames come at the calm rate.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/shared_state.h"
+#include "engine/input_state.h"
+#include "home/home_calm.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr unsigned kQuitWatchMs = 100;  // how soon a termination signal is noticed when idle
+constexpr unsigned kQuitWatchMs = 100;  // the longest wait: a termination signal is noticed within it
 
 double target_fps = 60.0;
-std::uint64_t last_deadline_ns = 0;  // start time the latest paced frame was scheduled for
-bool timer_pending = false;
+double calm_fps = 15.0;
+std::uint64_t last_deadline_ns = 0;  // the start time the latest paced frame was due at
+bool frame_posted = false;           // a paced frame was asked for and has not been drawn yet
+bool calm_at_last_frame = false;
 volatile std::sig_atomic_t quit_requested = 0;
 
-void on_frame_timer(int) {
-  timer_pending = false;
-  glutPostRedisplay();
+std::uint64_t current_period_ns(std::uint64_t now) {
+  const std::uint64_t last_activity = last_user_activity_ns();
+  return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps);
 }
 
-// Frames stop while the window is unmapped or covered, so the signal is watched on its own
-// timer rather than at the end of a frame. The exit handlers close the audio device.
-void on_quit_watch(int) {
-  if (quit_requested) std::exit(0);
-  glutTimerFunc(kQuitWatchMs, on_quit_watch, 0);
+// Blocks until the X connection has something to read or wait_ms have passed.
+void wait_for_input(unsigned wait_ms) {
+  Display* display = glXGetCurrentDisplay();
+  if (!display) return;
+  if (XPending(display) > 0) return;  // events already queued: the toolkit takes them next
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, static_cast<int>(std::min(wait_ms, kQuitWatchMs)));
 }
-
-std::uint64_t frame_period_ns() { return static_cast<std::uint64_t>(1e9 / target_fps); }
 
 }  // namespace
 
@@ -43,30 +54,55 @@ std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t 
 }
 
 unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns) {
-  // The toolkit's timer counts whole milliseconds; rounding up never starts a frame early.
+  // Rounding up never starts a frame early.
   return deadline_ns > now_ns ? static_cast<unsigned>((deadline_ns - now_ns + 999999) / 1000000) : 0;
+}
+
+std::uint64_t frame_period_ns(bool calm_scene, std::uint64_t since_activity_ns, double fps, double calm) {
+  const bool left_alone = since_activity_ns >= static_cast<std::uint64_t>(kCalmAfterSeconds * 1e9);
+  const double rate = calm_scene && left_alone && calm > 0 && calm < fps ? calm : fps;
+  return static_cast<std::uint64_t>(1e9 / rate);
 }
 
 void set_frame_rate(double frames_per_second) { target_fps = frames_per_second > 0 ? frames_per_second : 0; }
 
 double frame_rate() { return target_fps; }
 
+void set_calm_frame_rate(double frames_per_second) { calm_fps = frames_per_second > 0 ? frames_per_second : 0; }
+
 void configure_frame_pacing_from_environment() {
   if (const char* value = std::getenv("PENNUZZO_FPS")) set_frame_rate(std::atof(value));
-  glutTimerFunc(kQuitWatchMs, on_quit_watch, 0);
+  if (const char* value = std::getenv("PENNUZZO_CALM_FPS")) set_calm_frame_rate(std::atof(value));
+  glutIdleFunc(pace_idle);
 }
 
 void schedule_next_frame() {
+  frame_posted = false;
+  calm_at_last_frame = home_scene_calm();
+  if (target_fps <= 0) glutPostRedisplay();
+}
+
+void pace_idle() {
+  if (quit_requested) std::exit(0);  // the exit handlers close the audio device
   if (target_fps <= 0) {
     glutPostRedisplay();
     return;
   }
-  // An input-driven frame came early: the paced frame already scheduled still follows.
-  if (timer_pending) return;
   const std::uint64_t now = monotonic_ns();
-  last_deadline_ns = next_frame_deadline(last_deadline_ns, now, frame_period_ns());
-  timer_pending = true;
-  glutTimerFunc(wait_ms_until(last_deadline_ns, now), on_frame_timer, 0);
+  const std::uint64_t period = current_period_ns(now);
+  if (frame_posted) {
+    // The toolkit has not drawn yet (the window may be hidden): wait rather than spin.
+    wait_for_input(wait_ms_until(now + period, now));
+    return;
+  }
+  const std::uint64_t due = last_deadline_ns + period;
+  if (due <= now) {
+    last_deadline_ns = next_frame_deadline(last_deadline_ns, now, period);
+    frame_posted = true;
+    glutPostRedisplay();
+    return;
+  }
+  wait_for_input(wait_ms_until(due, now));
 }
 
 void request_quit() { quit_requested = 1; }

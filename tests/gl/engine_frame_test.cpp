@@ -106,7 +106,10 @@ int frames_in(double seconds) {
   frames_drawn = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   glutPostRedisplay();
-  while (std::chrono::steady_clock::now() < until) glutMainLoopEvent();
+  while (std::chrono::steady_clock::now() < until) {
+    glutMainLoopEvent();
+    pace_idle();  // what the toolkit's own loop calls between rounds of events
+  }
   return frames_drawn;
 }
 
@@ -121,7 +124,7 @@ TEST_F(FrameRoutine, PacedLoopNeverDrawsFasterThanTheRate) {
   set_frame_rate(20);
   EXPECT_LE(frames_in(1.0), 22);
   glutDisplayFunc(draw_nothing);
-  frames_in(0.1);  // lets the last scheduled timer pass
+  frames_in(0.1);  // lets the last paced frame pass
 }
 
 }  // namespace

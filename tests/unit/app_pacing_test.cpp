@@ -39,4 +39,25 @@ TEST(FramePacing, WaitsRoundUpToWholeMilliseconds) {
   }
 }
 
+TEST(FramePacing, ACalmHomeLeftAloneSlowsDownAndAnyActivityRestoresTheFullRate) {
+  constexpr std::uint64_t kSecond = 1000000000;
+  const std::uint64_t full = kPeriod, calm = kSecond / 15;
+  struct Case {
+    bool calm_scene;
+    std::uint64_t since_activity;
+    double fps, calm_fps;
+    std::uint64_t period;
+  } cases[] = {
+      {true, 5 * kSecond, 60, 15, calm},
+      {true, 2 * kSecond, 60, 15, full},   // touched a moment ago
+      {false, 60 * kSecond, 60, 15, full}, // something lively on screen
+      {true, 5 * kSecond, 60, 0, full},    // calm rate switched off
+      {true, 5 * kSecond, 10, 15, kSecond / 10},  // a calm rate above the full one never speeds up
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame_period_ns(c.calm_scene, c.since_activity, c.fps, c.calm_fps), c.period)
+        << c.calm_scene << " " << c.since_activity << " " << c.fps << " " << c.calm_fps;
+  }
+}
+
 }  // namespace
