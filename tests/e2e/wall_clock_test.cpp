@@ -1,0 +1,40 @@
+// The owl keeps living whatever the wall clock does: frames are paced on the monotonic clock,
+// so a clock that stands still (or is set back) never stalls drawing or the way out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e_support.h"
+
+namespace {
+
+constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+double mean_difference(const Screenshot& a, const Screenshot& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    }
+  return sum / (a.width * a.height);
+}
+
+TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
+  LaunchOptions options;
+  // No "@": the wall clock stands still at this moment; the monotonic clock runs.
+  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), "FAKETIME=2027-03-10 09:15:00",
+                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  ProgramUnderTest app(options);
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  app.move_to(150, 200);  // over the owl: it keeps looking at the pointer, and breathes
+  sleep_seconds(0.3);
+  const Screenshot first = app.screenshot();
+  sleep_seconds(0.8);  // about a quarter of a breath
+  const Screenshot later = app.screenshot();
+  EXPECT_GT(mean_difference(first, later), 0.2) << "the owl stopped breathing";
+  EXPECT_EQ(app.stop(2), 0) << "the program ends on SIGTERM within two seconds";
+}
+
+}  // namespace
