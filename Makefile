@@ -45,6 +45,8 @@ fuzz-smoke: deps
 BENCH_SECONDS ?= 5
 bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/frame_cost $(BENCH_SECONDS)
+	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_frame_cost
+	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_events_cost
 
 ci: test test-asan fuzz-smoke
 

@@ -1,8 +1,12 @@
-// frame_cost: what the program costs at its normal pace, beside a bare clear-and-swap loop
-// paced by the same code, and how long it takes from start to its first presented frame.
+// frame_cost: what the program costs, each figure beside its floor measured in the same run:
+// CPU per second of wall time on the calm home scene, the home scene while the pointer moves
+// over it, the event list and the quiz (the floor: a bare clear-and-swap loop paced by the
+// same code at the same rate); the time from start to the first presented frame; peak memory.
 // Needs DISPLAY (make bench starts a private Xvfb). Usage: frame_cost [seconds]
 // Prints figures only; nothing here passes or fails.
 #include <GL/freeglut.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,6 +45,15 @@ double cpu_seconds(pid_t pid) {
   double utime = 0, stime = 0;
   fields >> utime >> stime;
   return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Peak resident memory of a process so far, in MiB (VmHWM).
+double peak_mib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
 }
 
 struct Child {
@@ -88,12 +101,15 @@ double wait_for_first_frame(const Child& child, Clock::time_point start, double 
   return -1;
 }
 
-// CPU seconds per wall second over `seconds`, after a settling second.
-double cpu_share(pid_t pid, double seconds) {
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+// CPU seconds per wall second over `seconds`, while `meanwhile` runs every 50 ms.
+template <typename Meanwhile>
+double cpu_share(pid_t pid, double seconds, Meanwhile meanwhile) {
   const double cpu0 = cpu_seconds(pid);
   const auto t0 = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  while (seconds_since(t0) < seconds) {
+    meanwhile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   return (cpu_seconds(pid) - cpu0) / seconds_since(t0);
 }
 
@@ -103,18 +119,87 @@ void stop(const Child& child) {
   close(child.stderr_fd);
 }
 
-struct Measurement {
-  double first_frame_s = -1, cpu_per_s = 0;
+// The pointer and the left button through XTest, in pixels of the centred 300 x 300 window.
+class Pointer {
+ public:
+  Pointer() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) std::exit(1);
+    left_ = (DisplayWidth(display_, DefaultScreen(display_)) - 300) / 2;
+    top_ = (DisplayHeight(display_, DefaultScreen(display_)) - 300) / 2;
+  }
+  ~Pointer() { XCloseDisplay(display_); }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, left_ + x, top_ + y, 0);
+    XFlush(display_);
+  }
+  // A click on a point of the 512-unit screen, held a tenth of a second.
+  void click_screen(float sx, float sy) {
+    move(static_cast<int>(sx * 300 / 512), static_cast<int>((512 - sy) * 300 / 512));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+
+ private:
+  Display* display_;
+  int left_ = 0, top_ = 0;
 };
 
-Measurement measure(const std::vector<std::string>& command, const std::string& dir, double seconds) {
+struct Measurement {
+  double first_frame_s = -1;
+  double home_calm = 0, home_moving = 0, event_list = 0, quiz = 0;  // CPU s per wall s
+  double peak_mib = 0;
+};
+
+void park_pointer_outside(Pointer& pointer) { pointer.move(-200, -200); }
+
+// The program through its screens: calm home, home with the pointer moving, list, quiz.
+Measurement measure_program(const std::string& dir, double seconds, Pointer& pointer) {
+  park_pointer_outside(pointer);
   const auto start = Clock::now();
-  const Child child = spawn(command, dir, {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null"});
+  const Child child = spawn({PENNUZZO_BINARY}, dir, {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null"});
   Measurement m;
   m.first_frame_s = wait_for_first_frame(child, start, 30);
-  m.cpu_per_s = cpu_share(child.pid, seconds);
+  std::this_thread::sleep_for(std::chrono::duration<double>(kCalmAfterSeconds + 1));  // left alone: calm
+  m.home_calm = cpu_share(child.pid, seconds, [] {});
+  int step = 0;
+  m.home_moving = cpu_share(child.pid, seconds, [&] {
+    ++step;
+    pointer.move(150 + (step % 40) * 2, 200);
+  });
+  pointer.click_screen(44.5f, 465);  // the calendar
+  m.event_list = cpu_share(child.pid, seconds, [] {});
+  pointer.click_screen(485.12f, 486);  // back home
+  pointer.click_screen(44.5f, 360);    // a question offer
+  pointer.click_screen(435, 440);      // the bubble opens the quiz
+  park_pointer_outside(pointer);
+  m.quiz = cpu_share(child.pid, seconds, [] {});
+  m.peak_mib = peak_mib(child.pid);
   stop(child);
   return m;
+}
+
+struct Floor {
+  double first_frame_s = -1, cpu_per_s = 0, peak_mib = 0;
+};
+
+// The bare loop at a fixed rate (the calm rate switched off, so it never slows by itself).
+Floor measure_bare(const std::string& self, const std::string& dir, double seconds, const char* fps) {
+  const auto start = Clock::now();
+  const Child child = spawn({self, "--bare-loop"}, dir,
+                            {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null", std::string("PENNUZZO_FPS=") + fps,
+                             "PENNUZZO_CALM_FPS=0"});
+  Floor f;
+  f.first_frame_s = wait_for_first_frame(child, start, 30);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  f.cpu_per_s = cpu_share(child.pid, seconds, [] {});
+  f.peak_mib = peak_mib(child.pid);
+  stop(child);
+  return f;
 }
 
 // The bare loop: one 300 x 300 window, clear and swap, paced like the program.
@@ -148,14 +233,18 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare-loop") == 0) return run_bare_loop(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5;
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const char* fps = std::getenv("PENNUZZO_FPS");
-  std::printf("frame_cost: %.0f s per run, PENNUZZO_FPS=%s, assets in %s\n", seconds, fps ? fps : "(default 60)",
-              PENNUZZO_ASSET_DIR);
-  const Measurement program = measure({PENNUZZO_BINARY}, PENNUZZO_ASSET_DIR, seconds);
-  const Measurement bare = measure({self, "--bare-loop"}, PENNUZZO_ASSET_DIR, seconds);
-  std::printf("  start to first frame presented: %6.0f ms (pennuzzo)  %6.0f ms (bare loop)\n",
-              program.first_frame_s * 1000, bare.first_frame_s * 1000);
-  std::printf("  CPU seconds per wall second:    %6.3f    (pennuzzo, home scene)  %6.3f (bare clear-and-swap)\n",
-              program.cpu_per_s, bare.cpu_per_s);
+  std::printf("frame_cost: %.0f s per figure, assets in %s\n", seconds, PENNUZZO_ASSET_DIR);
+  Pointer pointer;
+  const Measurement program = measure_program(PENNUZZO_ASSET_DIR, seconds, pointer);
+  const Floor full = measure_bare(self, PENNUZZO_ASSET_DIR, seconds, "60");
+  const Floor calm = measure_bare(self, PENNUZZO_ASSET_DIR, seconds, "15");
+  std::printf("  CPU seconds per wall second           pennuzzo   floor (bare clear-and-swap)\n");
+  std::printf("    home scene, calm (15 frames/s)      %7.3f    %7.3f at 15 frames/s\n", program.home_calm, calm.cpu_per_s);
+  std::printf("    home scene, pointer moving (60/s)   %7.3f    %7.3f at 60 frames/s\n", program.home_moving, full.cpu_per_s);
+  std::printf("    event list (60/s)                   %7.3f    %7.3f at 60 frames/s\n", program.event_list, full.cpu_per_s);
+  std::printf("    quiz (60/s)                         %7.3f    %7.3f at 60 frames/s\n", program.quiz, full.cpu_per_s);
+  std::printf("  start to first frame presented        %5.0f ms   %5.0f ms\n", program.first_frame_s * 1000,
+              full.first_frame_s * 1000);
+  std::printf("  peak memory (VmHWM)                   %5.1f MiB  %5.1f MiB\n", program.peak_mib, full.peak_mib);
   return 0;
 }
