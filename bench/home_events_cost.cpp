@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/engine.h"
 #include "app/app.h"
 #include "app/shared_state.h"
 #include "calendar/event.h"
@@ -50,23 +51,12 @@ void frame_setup() {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 512, 0, 512, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPushMatrix();
+  PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
 }
 
 void frame_finish() {
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenSpace();
   glFinish();
   glutSwapBuffers();
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/engine.h"
 #include "app/app.h"
 #include "engine/input_state.h"
 #include "home/owl_behaviour.h"
@@ -24,23 +25,12 @@ void begin_frame() {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 512, 0, 512, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPushMatrix();
+  PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
 }
 
 void end_frame() {
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenSpace();
   glFlush();
   glFinish();
   glutSwapBuffers();

@@ -23,23 +23,8 @@ constexpr float kStallSeconds = 0.25f;  // a longer frame counts as no time at a
 
 void begin_screen_matrices() {
   glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 512, 0, 512, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPushMatrix();
+  PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
-}
-
-void end_screen_matrices() {
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
 }
 
 void draw_screen() {
@@ -77,7 +62,7 @@ void display() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_screen_matrices();
   draw_screen();
-  end_screen_matrices();
+  PopScreenSpace();
   glFlush();
   glFinish();
   glutSwapBuffers();

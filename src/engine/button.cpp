@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "engine/input_state.h"
 
 namespace {
@@ -45,37 +46,26 @@ bool Button::isSelected() const {
 bool Button::isClicked() const { return single_touch && isSelected(); }
 
 void Button::Display(bool highlight) {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 512, 0, 512, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-      glLoadIdentity();
-      glPushMatrix();
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (highlight) {
-          if (isSelected()) glColor4f(1, 1, 0.5f, 1);
-          else glColor4f(1, 1, 1, 1);
-        }
-        glTranslatef(pos.x, pos.y + offset_y, 0);
-        glScalef(half_width, half_height, 1);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, plane_vertex_buffer);
-        glTexCoordPointer(2, GL_FLOAT, 0, plane_txtcoord_buffer);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        if (highlight) glColor4f(1, 1, 1, 1);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-      glPopMatrix();
-      glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PushScreenSpace();
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (highlight) {
+      if (isSelected()) glColor4f(1, 1, 0.5f, 1);
+      else glColor4f(1, 1, 1, 1);
+    }
+    glTranslatef(pos.x, pos.y + offset_y, 0);
+    glScalef(half_width, half_height, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, plane_vertex_buffer);
+    glTexCoordPointer(2, GL_FLOAT, 0, plane_txtcoord_buffer);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (highlight) glColor4f(1, 1, 1, 1);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  PopScreenSpace();
 }

@@ -21,9 +21,7 @@ void GetGlobalTime(float& elapsed) {
   last_reading_ns = now;
 }
 
-namespace {
-
-void push_screen_matrices() {
+void PushScreenSpace() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -34,13 +32,15 @@ void push_screen_matrices() {
   glPushMatrix();
 }
 
-void pop_screen_matrices() {
+void PopScreenSpace() {
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
 }
+
+namespace {
 
 // Draws one glyph square of half-size `size` centred on the current origin.
 void draw_glyph(int cell, float size) {
@@ -65,7 +65,7 @@ void draw_glyph(int cell, float size) {
 // Shared body of both printers: the font's state around the glyphs of one layout.
 void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
   glBindTexture(GL_TEXTURE_2D, font);
-  push_screen_matrices();
+  PushScreenSpace();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -80,7 +80,7 @@ void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-  pop_screen_matrices();
+  PopScreenSpace();
 }
 
 }  // namespace
@@ -132,14 +132,7 @@ void glPrintTextBox(float x, float y, float size, int chars_per_line, const char
 }
 
 void RenderOnViewport() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 512, 0, 512, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPushMatrix();
+  PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
   glTranslatef(256, 256, 0);
   glBegin(GL_QUADS);
@@ -149,11 +142,7 @@ void RenderOnViewport() {
   glTexCoord2f(1, 1); glVertex3f(256, 256, 0);
   glTexCoord2f(0, 1); glVertex3f(-256, 256, 0);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenSpace();
 }
 
 void DrawRect(float w, float h, float top) {

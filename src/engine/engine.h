@@ -36,6 +36,12 @@ void glPrintText(float x, float y, float size, bool centered, const char* format
 void glPrintTextBox(float x, float y, float size, int chars_per_line, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// The 512-unit screen space: pushes an orthographic 0..512 projection and a fresh model-view
+// (pushed twice, so a screen may load its own), leaving the model-view stack current.
+// PopScreenSpace undoes it; the caller's matrices are as they were.
+void PushScreenSpace();
+void PopScreenSpace();
+
 // Draws the bound texture over the whole screen; the caller's matrices are left unchanged.
 void RenderOnViewport();
 // Draws the bound texture on a w x h quad around the current origin, its top edge raised by top.

@@ -228,8 +228,8 @@ TEST_F(EventEditor, ADeleteOfAnEventNoLongerListedRemovesNothing) {
 
 TEST_F(EventEditor, TheEventTypeLabelIsGreen) {
   const GLuint saved[2] = {button[0], button[1]};
-  button[0] = solid_texture(0, 0, 60);
-  button[1] = solid_texture(60, 0, 60);
+  button[0] = make_solid_texture(0, 0, 60);
+  button[1] = make_solid_texture(60, 0, 60);
   constexpr float kLabelX[3] = {80, 243.5f, 391.5f};
   for (int type = 0; type < 3; ++type) {
     events.clear();

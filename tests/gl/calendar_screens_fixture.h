@@ -22,17 +22,6 @@
 
 namespace screens_test {
 
-inline GLuint solid_texture(unsigned char r, unsigned char g, unsigned char b) {
-  GLuint name = 0;
-  const unsigned char pixel[4] = {r, g, b, 255};
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  return name;
-}
-
 // A point on no button of any calendar screen.
 constexpr float kNowhereX = 500, kNowhereY = 250;
 

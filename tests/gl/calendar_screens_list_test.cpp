@@ -25,7 +25,7 @@ class EventList : public CalendarScreens {
     CalendarScreens::SetUp();
     saved_up_ = button_arrow_u;
     saved_down_ = button_arrow_d;
-    button_arrow_u = button_arrow_d = solid_texture(255, 255, 255);
+    button_arrow_u = button_arrow_d = make_solid_texture(255, 255, 255);
   }
   void TearDown() override {
     glDeleteTextures(1, &button_arrow_u);

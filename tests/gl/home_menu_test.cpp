@@ -29,18 +29,6 @@ constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
 // Shell metacharacters: if a shell ever saw this address it would run the touch.
 constexpr const char* kSearchUrl = "https://search.example/?q=gufo;touch${IFS}/tmp/pennuzzo-shell-ran";
 
-GLuint white_texture() {
-  static GLuint name = 0;
-  if (name) return name;
-  const unsigned char pixel[4] = {255, 255, 255, 255};
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  return name;
-}
-
 class HomeMenu : public testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +44,8 @@ class HomeMenu : public testing::Test {
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     setenv("PENNUZZO_OPENER", opener.c_str(), 1);
     std::filesystem::remove("/tmp/pennuzzo-shell-ran");
-    for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_texture();
+    static const GLuint white_icon = make_solid_texture(255, 255, 255);
+    for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_icon;
     menu_case_id = -1;
     n_notify = 0;
     new_notify = false;

@@ -18,17 +18,6 @@
 
 namespace {
 
-GLuint solid(unsigned char r, unsigned char g, unsigned char b) {
-  GLuint name = 0;
-  const unsigned char pixel[4] = {r, g, b, 255};
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  return name;
-}
-
 class WatcherInTheHomeFrame : public testing::Test {
  protected:
   void SetUp() override {
@@ -44,10 +33,10 @@ class WatcherInTheHomeFrame : public testing::Test {
     pin_desktop_pointer(&far_away);
     point_at_screen(256, 256);
     saved_ = {cloud, icns[0], icns[6], notify_circle};
-    cloud = solid(255, 0, 255);
-    icns[0] = solid(255, 255, 255);
-    icns[6] = solid(0, 0, 255);
-    notify_circle = solid(255, 0, 0);
+    cloud = make_solid_texture(255, 0, 255);
+    icns[0] = make_solid_texture(255, 255, 255);
+    icns[6] = make_solid_texture(0, 0, 255);
+    notify_circle = make_solid_texture(255, 0, 0);
     reset_owl_state();
     events.clear();
     n_notify = 0;

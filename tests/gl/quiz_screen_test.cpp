@@ -15,17 +15,6 @@
 
 namespace {
 
-GLuint solid_texture(unsigned char r, unsigned char g, unsigned char b) {
-  GLuint name = 0;
-  const unsigned char pixel[4] = {r, g, b, 255};
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  return name;
-}
-
 constexpr float kAnswerX[4] = {138, 374, 138, 374};
 constexpr float kAnswerY[4] = {110, 110, 52, 52};
 
@@ -35,8 +24,8 @@ class QuizScreen : public testing::Test {
     saved_faces_[0] = button[0];
     saved_faces_[1] = button[1];
     // Dark faces of two colours: the white labels tint cleanly over them.
-    button[0] = solid_texture(0, 0, 60);
-    button[1] = solid_texture(60, 60, 0);
+    button[0] = make_solid_texture(0, 0, 60);
+    button[1] = make_solid_texture(60, 60, 0);
     reset_quiz_state();
     question_id = 0;  // the whale question: the right answer is 2
     menu_case_id = 3;

@@ -1,4 +1,5 @@
 // The GL test window and pixel helpers.
+#include "engine/engine.h"
 #include "support/gl_test_env.h"
 
 #include <GL/freeglut.h>
@@ -14,23 +15,12 @@ void begin_test_frame() {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 512, 0, 512, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glPushMatrix();
+  PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
 }
 
 void end_test_frame() {
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenSpace();
   glFinish();
 }
 
@@ -81,4 +71,8 @@ GLuint make_test_texture(int w, int h, const std::vector<std::uint8_t>& rgba) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return name;
+}
+
+GLuint make_solid_texture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  return make_test_texture(1, 1, {r, g, b, a});
 }

@@ -38,3 +38,5 @@ bool near_colour(const Rgba& c, int r, int g, int b, int tolerance = 1);
 
 // A texture of w x h RGBA pixels (bottom row first), nearest filtering so cells stay crisp.
 GLuint make_test_texture(int w, int h, const std::vector<std::uint8_t>& rgba);
+// A 1 x 1 texture of one colour.
+GLuint make_solid_texture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
