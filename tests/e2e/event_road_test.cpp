@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_sound.h"
+#include "e2e_clock.h"
 #include "e2e_screen.h"
 #include "e2e_support.h"
 #include "support/temp_dir.h"
@@ -24,7 +25,6 @@ namespace {
 // Wednesday 10 March 2027, 09:15, and running from there ("@": the clock is not frozen,
 // since the toolkit's timers follow the wall clock): a new event defaults to today at 09:00.
 constexpr const char* kPinnedTime = "2027-03-10 09:15:00";
-constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 // Keeps a screenshot for looking at when PENNUZZO_SHOTS names a folder.
 void keep_shot(const Screenshot& shot, const char* name) {
@@ -36,11 +36,8 @@ void keep_shot(const Screenshot& shot, const char* name) {
 
 LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capture) {
   LaunchOptions options;
-  // libfaketime preloaded straight into the program (the faketime wrapper would stand
-  // between the test and the program and not pass SIGTERM on, so the capture would never
-  // be finished). The frame clock is left real, so frames are paced as usual.
-  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), std::string("FAKETIME=@") + kPinnedTime,
-                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  options.env = faketime_env(std::string("@") + kPinnedTime);
+  options.env.push_back("PENNUZZO_OPENER=true");
   if (capture) {
     const std::vector<std::string> sound = capture_sound_env(capture_dir);
     options.env.insert(options.env.end(), sound.begin(), sound.end());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e_calendar.h"
+#include "e2e_clock.h"
 #include "e2e_screen.h"
 #include "e2e_support.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // Thursday 17 December 2026, 17:10 and running.
 constexpr const char* kStart = "@2026-12-17 17:10:00";
-constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 double difference(const Screenshot& a, const Screenshot& b) {
   double sum = 0;
@@ -48,8 +48,8 @@ class Tour {
 
 TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
   LaunchOptions options;
-  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), std::string("FAKETIME=") + kStart,
-                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  options.env = faketime_env(kStart);
+  options.env.push_back("PENNUZZO_OPENER=true");
   options.prepare = write_tour_calendar;
   ProgramUnderTest app(options);
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e_clock.h"
 #include "e2e_support.h"
 
 namespace {
-
-constexpr const char* kLibFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 double mean_difference(const Screenshot& a, const Screenshot& b) {
   double sum = 0;
@@ -24,8 +23,8 @@ double mean_difference(const Screenshot& a, const Screenshot& b) {
 TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
   LaunchOptions options;
   // No "@": the wall clock stands still at this moment; the monotonic clock runs.
-  options.env = {"LD_PRELOAD=" + std::string(kLibFaketime), "FAKETIME=2027-03-10 09:15:00",
-                 "FAKETIME_DONT_FAKE_MONOTONIC=1", "PENNUZZO_OPENER=true"};
+  options.env = faketime_env("2027-03-10 09:15:00");
+  options.env.push_back("PENNUZZO_OPENER=true");
   ProgramUnderTest app(options);
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   app.move_to(150, 200);  // over the owl: it keeps looking at the pointer, and breathes
