@@ -3,11 +3,13 @@
 #include "calendar/event.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -427,7 +429,25 @@ bool write_events_file(const std::list<Event>& list, const std::string& path, st
   return true;
 }
 
+// A save killed midway leaves its temporary file beside the database; the saver's process is
+// gone, so the file is of no use to anyone. A running saver's file is never touched.
+void remove_abandoned_temp_files(const std::string& path) {
+  const std::filesystem::path database(path);
+  const std::filesystem::path folder = database.has_parent_path() ? database.parent_path() : ".";
+  const std::string prefix = database.filename().string() + ".tmp-";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    const pid_t saver = static_cast<pid_t>(std::stol(digits));
+    if (saver == ::getpid() || (::kill(saver, 0) != 0 && errno == ESRCH)) std::filesystem::remove(entry.path(), error);
+  }
+}
+
 void LoadEvents() {
+  remove_abandoned_temp_files(kDatabaseFile);
   events.clear();
   edit_event = nullptr;
   std::string why;

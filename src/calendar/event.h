@@ -81,3 +81,5 @@ void arm_reminders(std::list<Event>& list);
 // Writes `list` to `path` through a temporary file beside it, renamed over it once it is on
 // disk. Returns false (old file untouched, temporary removed, cause in *why) on failure.
 bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why);
+// Removes temporary files of saves whose process has ended (a save killed midway).
+void remove_abandoned_temp_files(const std::string& path);

@@ -73,6 +73,7 @@ std::vector<unsigned char> bytes_of(const std::filesystem::path& path) {
 }
 
 TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
+  if (!kFaketimeUsable) GTEST_SKIP() << "libfaketime cannot run inside a sanitized program";
   ScopedTempDir capture;
   std::vector<unsigned char> saved;
   int empty_list_text = -1;

@@ -47,6 +47,7 @@ class Tour {
 };
 
 TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
+  if (!kFaketimeUsable) GTEST_SKIP() << "libfaketime cannot run inside a sanitized program";
   LaunchOptions options;
   options.env = faketime_env(kStart);
   options.env.push_back("PENNUZZO_OPENER=true");

@@ -21,6 +21,7 @@ double mean_difference(const Screenshot& a, const Screenshot& b) {
 }
 
 TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
+  if (!kFaketimeUsable) GTEST_SKIP() << "libfaketime cannot run inside a sanitized program";
   LaunchOptions options;
   // No "@": the wall clock stands still at this moment; the monotonic clock runs.
   options.env = faketime_env("2027-03-10 09:15:00");
