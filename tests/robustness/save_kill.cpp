@@ -87,14 +87,11 @@ std::string check_file(const fs::path& database, const Bytes& old_file, const By
   return "";
 }
 
-int remove_leftover_temps(const fs::path& dir) {
-  int removed = 0;
+int leftover_temps(const fs::path& dir) {
+  int found = 0;
   for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind(std::string(kDatabaseFile) + ".tmp-", 0) == 0) {
-      fs::remove(entry.path());
-      ++removed;
-    }
-  return removed;
+    if (entry.path().filename().string().rfind(std::string(kDatabaseFile) + ".tmp-", 0) == 0) ++found;
+  return found;
 }
 
 }  // namespace
@@ -122,7 +119,7 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(seed);
   std::uniform_int_distribution<long long> delay_ns(0, one_save.count() * 4 + 200000);
-  int saw_old = 0, saw_new = 0, mid_save = 0, broken = 0, lost = 0;
+  int saw_old = 0, saw_new = 0, mid_save = 0, broken = 0, lost = 0, stale = 0;
   for (int round = 0; round < kills; ++round) {
     const Saver saver = start_saver(saver_binary.c_str(), dir);
     if (saver.pid < 0) {
@@ -135,8 +132,14 @@ int main(int argc, char** argv) {
     ::waitpid(saver.pid, &status, 0);
     if (!WIFSIGNALED(status)) ++lost;
 
+    const int left_behind = leftover_temps(dir);  // the save was killed inside its write
+    mid_save += left_behind;
     int which = -1;
-    const std::string damage = check_file(database, old_file, new_file, which);
+    const std::string damage = check_file(database, old_file, new_file, which);  // loads the file
+    if (leftover_temps(dir) != 0) {
+      ++stale;
+      std::fprintf(stderr, "save-kill: round %d: loading left a killed save's temporary file\n", round);
+    }
     if (!damage.empty()) {
       ++broken;
       std::fprintf(stderr, "save-kill: round %d: database.bin is not whole: %s\n", round, damage.c_str());
@@ -145,17 +148,16 @@ int main(int argc, char** argv) {
     }
     if (which == 0) ++saw_old;
     if (which == 1) ++saw_new;
-    mid_save += remove_leftover_temps(dir);
   }
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
 
   std::printf("save-kill: %d kills, whole after every kill: %s; old list %d, new list %d, not whole %d; "
-              "killed inside a save (temporary left) %d; one save %lld us\n",
-              kills, broken == 0 ? "yes" : "NO", saw_old, saw_new, broken, mid_save,
+              "killed inside a save (temporary left) %d, left after the next load %d; one save %lld us\n",
+              kills, broken == 0 ? "yes" : "NO", saw_old, saw_new, broken, mid_save, stale,
               static_cast<long long>(one_save.count() / 1000));
   // Both outcomes and kills inside a save must have happened, or the run proved nothing.
   const bool meaningful = saw_old > 0 && saw_new > 0 && mid_save > 0 && lost == 0;
   if (!meaningful) std::fprintf(stderr, "save-kill: the kills did not cover both outcomes and mid-save moments\n");
-  return broken == 0 && meaningful ? 0 : 1;
+  return broken == 0 && stale == 0 && meaningful ? 0 : 1;
 }
