@@ -2,6 +2,8 @@
 // clicks placed in screen units, for the end-to-end tests.
 #pragma once
 
+#include <cstdlib>
+
 #include "e2e_support.h"
 
 inline int window_px(float sx) { return static_cast<int>(sx * 300 / 512); }
@@ -11,4 +13,15 @@ inline int window_py(float sy) { return static_cast<int>((512 - sy) * 300 / 512)
 inline void click_screen(ProgramUnderTest& app, float sx, float sy, double settle_s = 0.3) {
   app.click(window_px(sx), window_py(sy));
   sleep_seconds(settle_s);
+}
+
+// Mean absolute difference of two screenshots of the same size, over every pixel and channel.
+inline double mean_difference(const Screenshot& a, const Screenshot& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+    }
+  return sum / (a.width * a.height * 3.0);
 }

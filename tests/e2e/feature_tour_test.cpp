@@ -18,23 +18,13 @@ namespace {
 // Thursday 17 December 2026, 17:10 and running.
 constexpr const char* kStart = "@2026-12-17 17:10:00";
 
-double difference(const Screenshot& a, const Screenshot& b) {
-  double sum = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      const Rgb p = a.at(x, y), q = b.at(x, y);
-      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-    }
-  return sum / (a.width * a.height * 3.0);
-}
-
 class Tour {
  public:
   explicit Tour(ProgramUnderTest& app) : app_(app), last_(app.screenshot()) {}
   // Takes the step's picture; it must differ from the previous step's.
   void shot(const char* name) {
     const Screenshot now = app_.screenshot();
-    EXPECT_GT(difference(now, last_), 0.5) << name << " looks like the step before";
+    EXPECT_GT(mean_difference(now, last_), 0.5) << name << " looks like the step before";
     if (const char* dir = std::getenv("PENNUZZO_DOCS_DIR"); dir && *dir) {
       EXPECT_TRUE(now.save_png(std::filesystem::path(dir) / (std::string(name) + ".png")));
     }

@@ -6,19 +6,10 @@
 #include <string>
 
 #include "e2e_clock.h"
+#include "e2e_screen.h"
 #include "e2e_support.h"
 
 namespace {
-
-double mean_difference(const Screenshot& a, const Screenshot& b) {
-  double sum = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      const Rgb p = a.at(x, y), q = b.at(x, y);
-      sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-    }
-  return sum / (a.width * a.height);
-}
 
 TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
   if (!kFaketimeUsable) GTEST_SKIP() << "libfaketime cannot run inside a sanitized program";
@@ -33,7 +24,7 @@ TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
   const Screenshot first = app.screenshot();
   sleep_seconds(0.8);  // about a quarter of a breath
   const Screenshot later = app.screenshot();
-  EXPECT_GT(mean_difference(first, later), 0.2) << "the owl stopped breathing";
+  EXPECT_GT(mean_difference(first, later), 0.2 / 3) << "the owl stopped breathing";
   EXPECT_EQ(app.stop(2), 0) << "the program ends on SIGTERM within two seconds";
 }
 

@@ -8,20 +8,9 @@
 #include "app/shared_state.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
+#include "support/calendar_time.h"
 
 namespace screens_test {
-
-// Local time with a 1-based month and a full year, as the records hold them.
-inline std::tm local_tm(int day, int month, int year, int hour, int minute, int wday) {
-  std::tm t{};
-  t.tm_mday = day;
-  t.tm_mon = month - 1;
-  t.tm_year = year - 1900;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_wday = wday;
-  return t;
-}
 
 // Pins both the platform's clock (the Event constructor, sorting, nested frames) and the
 // frame's own copy that the screens read.

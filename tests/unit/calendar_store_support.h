@@ -10,20 +10,9 @@
 
 #include "calendar/event.h"
 #include "platform/local_time.h"
+#include "support/calendar_time.h"
 
 namespace store_test {
-
-// Local time with a 1-based month and a full year, as the records hold them.
-inline std::tm local_tm(int day, int month, int year, int hour, int minute, int wday) {
-  std::tm t{};
-  t.tm_mday = day;
-  t.tm_mon = month - 1;
-  t.tm_year = year - 1900;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_wday = wday;
-  return t;
-}
 
 inline void pin(int day, int month, int year, int hour, int minute, int wday) {
   const std::tm t = local_tm(day, month, year, hour, minute, wday);

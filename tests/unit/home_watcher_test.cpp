@@ -12,23 +12,13 @@
 #include "calendar/event_editor.h"
 #include "home/due_event_watcher.h"
 #include "platform/local_time.h"
+#include "support/calendar_time.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::tm local(int year, int month, int day, int hour, int minute, int wday) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_wday = wday;
-  return t;
-}
-
 // Thursday 17 December 2026, 10:00.
-const std::tm kThursday = local(2026, 12, 17, 10, 0, 4);
+const std::tm kThursday = local_tm(17, 12, 2026, 10, 0, 4);
 
 Event appointment(int day, int month, int year, int hour, int minute, const char* name = "a") {
   Event e;
@@ -117,13 +107,13 @@ TEST_F(Watcher, AnnouncesAppointmentsByTheNoticeTable) {
 
 TEST_F(Watcher, AnAppointmentJustAfterAShortMonthGetsItsNoticesOnTime) {
   // 28 February 2027 23:30; the appointment is on 1 March at 00:20, 50 minutes later.
-  const std::tm before_midnight = local(2027, 2, 28, 23, 30, 0);
+  const std::tm before_midnight = local_tm(28, 2, 2027, 23, 30, 0);
   pin_local_time(&before_midnight);
   EXPECT_DOUBLE_EQ(minutes_left(appointment(1, 3, 2027, 0, 20), before_midnight), 50);
   EXPECT_EQ(scan_one(appointment(1, 3, 2027, 0, 20), before_midnight), 1) << "the 60-minute notice";
   Event seen60 = appointment(1, 3, 2027, 0, 20);
   seen60.notified_60 = true;
-  const std::tm later = local(2027, 2, 28, 23, 52, 0);
+  const std::tm later = local_tm(28, 2, 2027, 23, 52, 0);
   EXPECT_EQ(scan_one(seen60, later), 1) << "the 30-minute notice, 28 minutes before";
 }
 
