@@ -50,11 +50,11 @@ void open_event_list(SceneClocks clocks) {
 
 // One entry: draw, act when clicked, and offer its label while hovered.
 template <typename Action>
-void menu_entry(int index, GLuint icon, bool highlight, const char* label, char* hover_label, Action action) {
+void menu_entry(int index, GLuint icon, bool highlight, const char* label, Action action) {
   Button entry(icon, kMenuX, kMenuY[index], kIconHalf, kIconHalf);
   entry.Display(highlight);
   if (entry.isClicked()) action();
-  if (entry.isSelected()) std::strncpy(hover_label, label, 511);
+  if (entry.isSelected()) std::strncpy(hover_label, label, sizeof hover_label - 1);
 }
 
 void print_clock_line(const std::tm& now) {
@@ -63,7 +63,7 @@ void print_clock_line(const std::tm& now) {
               now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
-void print_hover_label(const char* hover_label) {
+void print_hover_label() {
   if (!hover_label[0]) return;
   const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
   const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
@@ -88,25 +88,25 @@ std::tm home_menu(SceneClocks clocks) {
   std::memset(hover_label, 0, sizeof hover_label);
   const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
   if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
-  menu_entry(0, icns[0], calm, "pianifica un nuovo evento", hover_label, [&] {
+  menu_entry(0, icns[0], calm, "pianifica un nuovo evento", [&] {
     if (calm) open_event_list(clocks);
   });
-  menu_entry(1, icns[2], calm, "interagisci con Pennuzzo", hover_label, [&] {
+  menu_entry(1, icns[2], calm, "interagisci con Pennuzzo", [&] {
     if (calm) spawn_question = true;
   });
   glColor4f(1, 1, 1, 1);
   const std::string search_label = "apri il browser su " + web_settings().search_site_name;
-  menu_entry(2, icns[7], true, search_label.c_str(), hover_label, [] { open_site(web_settings().search_site_url); });
-  menu_entry(3, icns[8], true, "visita il sito degli sviluppatori!", hover_label,
+  menu_entry(2, icns[7], true, search_label.c_str(), [] { open_site(web_settings().search_site_url); });
+  menu_entry(3, icns[8], true, "visita il sito degli sviluppatori!",
              [] { open_site(web_settings().developer_site_url); });
   glColor4f(1, 1, 1, 1);
-  menu_entry(4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", hover_label, [] {
+  menu_entry(4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
     enable_sfx = !enable_sfx;
     AudioEngine.kill_static(0);
   });
   const std::tm now = local_time_now();
   print_clock_line(now);
-  print_hover_label(hover_label);
+  print_hover_label();
   return now;
 }
 
