@@ -13,6 +13,7 @@
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "support/calendar_time.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 
@@ -22,12 +23,7 @@ class WatcherInTheHomeFrame : public testing::Test {
  protected:
   void SetUp() override {
     link_assets_into(dir_.path());
-    std::tm now{};
-    now.tm_year = 2026 - 1900;
-    now.tm_mon = 11;
-    now.tm_mday = 17;
-    now.tm_hour = 10;
-    now.tm_wday = 4;
+    const std::tm now = local_tm(17, 12, 2026, 10, 0, 4);  // Thursday
     pin_local_time(&now);
     const DesktopPoint far_away{5000, 5000};  // outside the window: no hover, no pointer rule
     pin_desktop_pointer(&far_away);

@@ -9,16 +9,12 @@
 
 #include "calendar/event.h"
 #include "platform/local_time.h"
+#include "support/calendar_time.h"
 
 namespace {
 
 TEST(SortEvents, MatchesAStableSortBySortByDateAndKeepsEveryEventInPlace) {
-  std::tm now{};
-  now.tm_year = 2026 - 1900;
-  now.tm_mon = 11;
-  now.tm_mday = 17;
-  now.tm_hour = 10;
-  now.tm_wday = 4;
+  const std::tm now = local_tm(17, 12, 2026, 10, 0, 4);  // Thursday
   pin_local_time(&now);
   std::srand(7);
   for (int round = 0; round < 20; ++round) {

@@ -18,13 +18,6 @@ namespace {
 
 using namespace store_test;
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::list<Event> numbered(const char* prefix, int n) {
   std::list<Event> list;
   for (int i = 0; i < n; ++i) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,14 @@
 #include "support/calendar_time.h"
 
 namespace store_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A whole file's bytes; empty when it cannot be read.
+inline Bytes read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 inline void pin(int day, int month, int year, int hour, int minute, int wday) {
   const std::tm t = local_tm(day, month, year, hour, minute, wday);
