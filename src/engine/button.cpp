@@ -58,12 +58,7 @@ void Button::Display(bool highlight) {
     }
     glTranslatef(pos.x, pos.y + offset_y, 0);
     glScalef(half_width, half_height, 1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, plane_vertex_buffer);
-    glTexCoordPointer(2, GL_FLOAT, 0, plane_txtcoord_buffer);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    DrawTexturedSquare(plane_vertex_buffer, plane_txtcoord_buffer);
     if (highlight) glColor4f(1, 1, 1, 1);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -21,6 +21,15 @@ void GetGlobalTime(float& elapsed) {
   last_reading_ns = now;
 }
 
+void DrawTexturedSquare(const GLfloat vertices[18], const GLfloat coords[12]) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, vertices);
+  glTexCoordPointer(2, GL_FLOAT, 0, coords);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 void PushScreenSpace() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -54,12 +63,7 @@ void draw_glyph(int cell, float size) {
   const GLfloat vertices[18] = {-size, size, 0, -size, -size, 0, size, size, 0,
                                 size,  size, 0, size,  -size, 0, -size, -size, 0};
   const GLfloat coords[12] = {s0, t1, s0, t0, s1, t1, s1, t1, s1, t0, s0, t0};
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, vertices);
-  glTexCoordPointer(2, GL_FLOAT, 0, coords);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  DrawTexturedSquare(vertices, coords);
 }
 
 // Shared body of both printers: the font's state around the glyphs of one layout.

@@ -42,6 +42,10 @@ void glPrintTextBox(float x, float y, float size, int chars_per_line, const char
 void PushScreenSpace();
 void PopScreenSpace();
 
+// Draws a square as a list of two triangles from 6 vertices of 3 floats and 6 texture
+// coordinates of 2 floats; the vertex array is left enabled, the coordinate array disabled.
+void DrawTexturedSquare(const GLfloat vertices[18], const GLfloat coords[12]);
+
 // Draws the bound texture over the whole screen; the caller's matrices are left unchanged.
 void RenderOnViewport();
 // Draws the bound texture on a w x h quad around the current origin, its top edge raised by top.
