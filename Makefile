@@ -14,7 +14,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNUZZO_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -29,7 +29,7 @@ test: build
 # driver is preloaded to stay mapped (full unwinding instead deadlocks in llvmpipe's JIT).
 MESA_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPENNUZZO_SANITIZE=ON -DPENNUZZO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPENNUZZO_WERROR=ON -DPENNUZZO_SANITIZE=ON -DPENNUZZO_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -38,7 +38,7 @@ test-asan: deps
 # Each fuzz target for a short while (FUZZ_SECONDS each), starting from its seed corpus.
 FUZZ_SECONDS ?= 30
 fuzz-smoke: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DPENNUZZO_FUZZ=ON -DPENNUZZO_TESTS=ON -DPENNUZZO_BENCH=OFF >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DPENNUZZO_WERROR=ON -DPENNUZZO_FUZZ=ON -DPENNUZZO_TESTS=ON -DPENNUZZO_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
 	bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
 #include "home/render.h"

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// One whole frame (the toolkit's display callback).
+void display();
+
 // Graphics state, the 35 textures, the effects, the question bank and the saved events.
 void init();
 

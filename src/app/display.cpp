@@ -1,5 +1,6 @@
-// The frame routine: local time, clear, the 512-unit projection, one screen chosen by
-// menu_case_id, present, time the frame, clear the one-frame input, request the next frame.
+// The frame routine: local time, clear, the 512-unit projection, the screen shown, present,
+// time the frame, clear the one-frame input, request the next frame. A screen that leaves
+// itself mid-frame asks for the frame to be drawn again at once, on the screen it opened.
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented.
 #include <GL/freeglut.h>
 
@@ -8,14 +9,16 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/shared_state.h"
 #include "calendar/event.h"
 #include "calendar/screens.h"
+#include "engine/debug_overlay.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "quiz/quiz_screen.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 
@@ -28,22 +31,34 @@ void begin_screen_matrices() {
 }
 
 void draw_screen() {
-  if (menu_case_id < 0) {
+  const Screen screen = current_screen();
+  if (screen == Screen::kHome) {
     Render();
     return;
   }
-  glBindTexture(GL_TEXTURE_2D, menu_case_id < 4 ? GUI[menu_case_id] : 0);
+  glBindTexture(GL_TEXTURE_2D, menu_case_id >= 0 && menu_case_id < 4 ? GUI[menu_case_id] : 0);
   spawn_question = false;
   RenderOnViewport();
-  switch (menu_case_id) {
-    case 0: event_list_screen(); break;
-    case 1:
-    case 2:
+  switch (screen) {
+    case Screen::kEventList: event_list_screen(); break;
+    case Screen::kEditor:
+    case Screen::kDueEventView:
       if (edit_event) event_editor_screen();
       break;
-    case 3: quiz_screen(); break;
+    case Screen::kQuiz: quiz_screen(); break;
     default: break;
   }
+}
+
+// Everything of a frame up to presenting it.
+void draw_frame() {
+  frame_local_time = local_time_now();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  begin_screen_matrices();
+  draw_screen();
+  draw_debug_overlay();
+  PopScreenSpace();
 }
 
 void report_first_frame_once() {
@@ -57,12 +72,10 @@ void report_first_frame_once() {
 }  // namespace
 
 void display() {
-  frame_local_time = local_time_now();
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  begin_screen_matrices();
-  draw_screen();
-  PopScreenSpace();
+  const MatrixStackDepths depths = matrix_stack_depths();
+  const Screen drawn = current_screen();
+  draw_frame();
+  while (take_redraw_request()) draw_frame();
   glFlush();
   glFinish();
   glutSwapBuffers();
@@ -71,5 +84,6 @@ void display() {
   if (global_time > kStallSeconds) global_time = 0;
   single_touch = false;
   reset_keys_state();
+  check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();
 }

@@ -2,7 +2,7 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/texture.h"

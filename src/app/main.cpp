@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "platform/local_time.h"
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "platform/clock.h"

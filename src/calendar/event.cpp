@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "calendar/screen_common.h"
 #include "platform/local_time.h"
 
 // The record is read and written field by field, never as memory; its in-memory shape still
@@ -26,7 +27,6 @@ static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<E
 static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 && offsetof(Event, remind_timer) == 564);
 
 std::list<Event> events;
-Event* edit_event = nullptr;
 char wdaystr[5] = {};
 
 Event::Event()
@@ -42,9 +42,6 @@ Event::Event()
 // Minutes and order
 
 namespace {
-
-constexpr int kReminder = 2;
-constexpr int kWeekly = 1;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -76,7 +73,7 @@ double wall_clock_minutes(std::int64_t day, std::int64_t month, std::int64_t yea
 // When a non-reminder next falls due: an appointment at its own date and time, a weekly
 // event on its next weekday (today counts, whatever the hour) at its time.
 double due_key(const Event& e, const std::tm& now) {
-  if (e.type != kWeekly) return ConvertDAM(e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute);
+  if (e.type != kTypeWeekly) return ConvertDAM(e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute);
   std::int64_t days_ahead = static_cast<std::int64_t>(e.wday) - now.tm_wday;
   if (days_ahead < 0) days_ahead += 7;
   return wall_clock_minutes(now.tm_mday + days_ahead, now.tm_mon + 1, now.tm_year + 1900LL, e.time.hour,
@@ -90,8 +87,8 @@ double ConvertDAM(int day, int month, int year, int hour, int minute) {
 }
 
 bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now) {
-  if (a.type == kReminder) return b.type != kReminder;
-  if (b.type == kReminder) return false;
+  if (a.type == kTypeReminder) return b.type != kTypeReminder;
+  if (b.type == kTypeReminder) return false;
   return due_key(a, now) < due_key(b, now);
 }
 
@@ -109,7 +106,7 @@ void sort_events() {
   const std::tm now = local_time_now();
   order.clear();
   for (auto it = events.begin(); it != events.end(); ++it)
-    order.push_back({it->type == kReminder, it->type == kReminder ? 0.0 : due_key(*it, now), it});
+    order.push_back({it->type == kTypeReminder, it->type == kTypeReminder ? 0.0 : due_key(*it, now), it});
   // The same ordering as sort_by_date_at: reminders first, then by key.
   const auto before = [](const Keyed& a, const Keyed& b) {
     if (a.reminder) return !b.reminder;
@@ -127,6 +124,48 @@ char* GetWdayStr(int wday) {
   std::memset(wdaystr, 0, sizeof wdaystr);
   if (wday >= 0 && wday < 7) std::memcpy(wdaystr, kNames[wday], std::strlen(kNames[wday]));
   return wdaystr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notices
+
+double minutes_left(const Event& event, const std::tm& now) {
+  if (event.type == kTypeAppointment)
+    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
+           minute_count(now);
+  if (event.type == kTypeWeekly && event.wday == now.tm_wday)
+    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
+           minute_count(now);
+  return kNoTimeToday;
+}
+
+bool notice_due(const Event& event, double left) {
+  if (left <= 0) return true;
+  if (left <= 30 && !event.notified_30) return true;
+  return left <= 60 && !event.notified_60;
+}
+
+bool reminder_due(const Event& event) {
+  switch (event.remind_every) {
+    case 0: return event.remind_timer > 3600;
+    case 1: return event.remind_timer > 7200;
+    case 2: return event.remind_timer >= 10800;
+    default: return false;  // an interval the editor cannot set: never announced
+  }
+}
+
+void record_seen_notices(Event& event, double& left) {
+  if (left < 0) {
+    left = 0;
+    event.notified_due = true;
+  }
+  if (left <= 60) event.notified_60 = true;
+  if (left <= 30) event.notified_30 = true;
+}
+
+void rearm_notices(Event& event, double left) {
+  if (left > 30) event.notified_30 = false;
+  if (left > 60) event.notified_60 = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,7 +357,7 @@ std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const
 
 void arm_reminders(std::list<Event>& list) {
   for (Event& e : list)
-    if (e.type == kReminder) e.remind_timer = kLoadedReminderTimer;
+    if (e.type == kTypeReminder) e.remind_timer = kLoadedReminderTimer;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,9 +421,9 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
 // Makes the rename itself durable. Some file systems cannot sync a folder; the file is
 // already whole either way, so that is not a failed save.
 void sync_folder(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const char* folder = parent.empty() ? "." : parent.c_str();
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);

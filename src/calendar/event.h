@@ -15,6 +15,9 @@ struct Date {
   int year = 0;   // full year
 };
 
+// The kinds of event; the record stores one as its 32-bit `type` field.
+enum EventType : std::int32_t { kTypeAppointment = 0, kTypeWeekly = 1, kTypeReminder = 2 };
+
 struct Time {
   int hour = 0;    // 0 to 23
   int minute = 0;  // 0 to 59
@@ -29,7 +32,7 @@ struct Event {
   Date date;
   Time time;
   int wday;           // 0 Sunday .. 6 Saturday
-  int type;           // 0 appointment, 1 weekly, 2 reminder
+  int type;           // an EventType; a damaged file may hold any other value
   int remind_every;   // 0 every hour, 1 every 2 hours, 2 every 3 hours
   float remind_timer; // seconds since the reminder was last confirmed
   bool notified_60;
@@ -38,7 +41,7 @@ struct Event {
 };
 
 extern std::list<Event> events;  // node-based: pointers to elements stay valid
-extern Event* edit_event;        // the event the editor or the view shows; null when none
+extern Event* edit_event;        // the event the editor or the view shows (shared/state.cpp)
 extern char wdaystr[5];
 
 // The file and its layout: a signed 32-bit count, then one record per event.
@@ -61,6 +64,20 @@ bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now);
 void sort_events();
 // The Italian weekday abbreviation in wdaystr ("" for numbers outside 0..6).
 char* GetWdayStr(int wday);
+
+// The notice rules. Minutes from `now` until the event falls due today; kNoTimeToday for
+// reminders, weekly events on other weekdays and any unknown type.
+inline constexpr double kNoTimeToday = 999;
+double minutes_left(const Event& event, const std::tm& now);
+// Whether an appointment or weekly event is announced with `minutes_left` to go: once due,
+// and at 30 and 60 minutes unless that notice was already seen.
+bool notice_due(const Event& event, double minutes_left);
+// Whether a reminder's interval has run out: more than 1 or 2 hours, or at least 3 hours.
+bool reminder_due(const Event& event);
+// The view records the notices seen; an overdue event counts as 0 minutes left.
+void record_seen_notices(Event& event, double& minutes_left);
+// The editor re-arms the notices of an event moved later than them.
+void rearm_notices(Event& event, double minutes_left);
 
 // Replaces `events` with the records of database.bin (empty when it is missing or unusable)
 // and gives every reminder kLoadedReminderTimer. Damage is reported on one stderr line.

@@ -8,17 +8,16 @@
 #include <climits>
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "shared/navigation.h"
 
 namespace {
-
-constexpr double kNoTimeToday = 999;
 
 // Layout in screen units: buttons as (centre x, centre y, half width, half height).
 struct Rect {
@@ -123,7 +122,8 @@ void confirm_button(Event& event) {
   if (shown_clicked(make_button(button_check, kConfirm))) {
     event.remind_timer = 0;
     SaveEvents();
-    menu_case_id = force_back_hm ? -1 : 0;
+    if (force_back_hm) go_home();
+    else open_event_list();
     force_back_hm = false;
   }
   glPrintText(kConfirmLabelX, kConfirmLabelY, kTextSize, true, "conferma");
@@ -138,17 +138,18 @@ void remove_event(const Event* target) {
   }
 }
 
-// Delete (editor) or dismiss (view). The new screen is drawn at once by a nested frame;
+// Delete (editor) or dismiss (view). The frame is drawn again at once on the new screen;
 // true then, and the caller touches nothing more of this frame or of the event.
 bool leave_button(const Event& event, bool in_view, double left) {
   if (!shown_clicked(make_button(in_view ? button_check : button_trash, kLeave))) return false;
   if (!in_view || (left <= 0 && event.type != kTypeWeekly)) remove_event(edit_event);
   edit_event = nullptr;
-  menu_case_id = in_view ? -1 : 0;
+  if (in_view) go_home();
+  else open_event_list();
   single_touch = false;  // the new screen must not take this click for one on its own button
   state.edit_tf = 0;     // the click ends text editing, as every click does
   SaveEvents();
-  display();
+  request_redraw_at_once();
   return true;
 }
 
@@ -220,30 +221,6 @@ void text_entry(Event& event) {
 EventEditorState& event_editor_state() { return state; }
 void reset_event_editor_state() { state = EventEditorState{}; }
 
-double minutes_left(const Event& event, const std::tm& now) {
-  if (event.type == kTypeAppointment)
-    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
-           minute_count(now);
-  if (event.type == kTypeWeekly && event.wday == now.tm_wday)
-    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
-           minute_count(now);
-  return kNoTimeToday;
-}
-
-void record_seen_notices(Event& event, double& left) {
-  if (left < 0) {
-    left = 0;
-    event.notified_due = true;
-  }
-  if (left <= 60) event.notified_60 = true;
-  if (left <= 30) event.notified_30 = true;
-}
-
-void rearm_notices(Event& event, double left) {
-  if (left > 30) event.notified_30 = false;
-  if (left > 60) event.notified_60 = false;
-}
-
 void step_date_field(Event& event, DateField field, int delta) {
   int& value = field_of(event, field);
   const int stepped = wrapped_step(value, delta, rule_of(field));
@@ -313,7 +290,7 @@ std::string field_display_text(const char* field, std::size_t size, const char* 
 void event_editor_screen() {
   if (!edit_event) return;
   Event& event = *edit_event;
-  const bool in_view = menu_case_id == 2;
+  const bool in_view = current_screen() == Screen::kDueEventView;
   double left = minutes_left(event, frame_local_time);
   if (in_view) record_seen_notices(event, left);
   else rearm_notices(event, left);

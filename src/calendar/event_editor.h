@@ -1,5 +1,5 @@
 // The event editor's and the due-event view's state between frames and their decisions
-// apart from drawing: minutes left, the notice flags, the arrows' wrapping, text entry, the
+// apart from drawing (the notice rules are with the event record): the arrows' wrapping, text entry, the
 // cursor blink and the texts of the date, time and interval lines.
 #pragma once
 
@@ -23,13 +23,6 @@ inline constexpr std::size_t kNameLimit = 17;          // characters that can be
 inline constexpr std::size_t kDescriptionLimit = 345;
 inline constexpr std::uint8_t kDeleteKey = 127;
 
-// Minutes from `now` until the event falls due today; 999 for reminders, weekly events on
-// other weekdays and any unknown type.
-double minutes_left(const Event& event, const std::tm& now);
-// The view records the notices seen; an overdue event counts as 0 minutes left.
-void record_seen_notices(Event& event, double& minutes_left);
-// The editor re-arms the notices of an event moved later than them.
-void rearm_notices(Event& event, double minutes_left);
 
 // The date and time fields the arrows change, and their wrapping.
 enum class DateField { kDay, kMonth, kYear, kWday, kHour, kMinute };

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "shared/navigation.h"
 
 namespace {
 
@@ -55,14 +56,13 @@ void add_button() {
   add.Display(true);
   if (!add.isClicked()) return;
   events.emplace_back();
-  edit_event = &events.back();
-  menu_case_id = 1;
+  open_event_in_editor(&events.back());
 }
 
 void close_button() {
   Button close = make_button(button_close, kClose);
   close.Display(true);
-  if (close.isClicked()) menu_case_id = -1;
+  if (close.isClicked()) go_home();
 }
 
 // Hit-tested in the order of the previous frame's sort, which is what the rows showed.
@@ -75,8 +75,7 @@ void row_bars() {
     glColor4f(c.r, c.g, c.b, c.a);
     bar.Display(false);
     if (bar.isClicked() && shows_event) {
-      edit_event = &*event_at(r + state.swap);
-      menu_case_id = 1;
+      open_event_in_editor(&*event_at(r + state.swap));
     }
   }
 }

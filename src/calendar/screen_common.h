@@ -1,5 +1,5 @@
-// What the list, the editor and the due-event view share: the event types and the tests
-// of an event's date and weekday against the frame's local time.
+// What the list, the editor and the due-event view share: the tests of an event's date and
+// weekday against the frame's local time, and text helpers.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,6 @@
 
 struct Date;
 struct Event;
-
-inline constexpr int kTypeAppointment = 0;
-inline constexpr int kTypeWeekly = 1;
-inline constexpr int kTypeReminder = 2;
 
 // Day, month (1..12) and full year all equal those of `now`.
 bool is_today(const Date& date, const std::tm& now);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "engine/debug_overlay.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 
@@ -27,6 +28,7 @@ Button::Button(GLuint texture_, float x, float y, float w, float h) : texture(te
   Reshape(w, h);
   phase = static_cast<float>(std::rand() % 180);
   offset_y = 0;
+  note_button_rect(x, y, w, h);
 }
 
 void Button::Repos(float x, float y) { pos.set(x, y, 0); }

@@ -5,23 +5,14 @@
 
 #include <cmath>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
-#include "calendar/event_editor.h"
 #include "engine/engine.h"
 
 namespace {
 
 constexpr float kNotifyRepeatSeconds = 35;
-constexpr int kReminderType = 2, kWeeklyType = 1;
-
-bool notice_due(const Event& event, double minutes_left) {
-  if (minutes_left <= 0) return true;
-  if (minutes_left <= 30 && !event.notified_30) return true;
-  return minutes_left <= 60 && !event.notified_60;
-}
-
 void record_notification(Event& event) {
   new_notify = true;
   edit_event = &event;
@@ -29,15 +20,6 @@ void record_notification(Event& event) {
 }
 
 }  // namespace
-
-bool reminder_due(const Event& event) {
-  switch (event.remind_every) {
-    case 0: return event.remind_timer > 3600;
-    case 1: return event.remind_timer > 7200;
-    case 2: return event.remind_timer >= 10800;
-    default: return false;  // an interval the editor cannot set: never announced
-  }
-}
 
 void due_event_scan(const std::tm& now, float dt) {
   n_notify = 0;
@@ -47,16 +29,16 @@ void due_event_scan(const std::tm& now, float dt) {
   // Both passes run from the back, so edit_event ends on the notified event nearest the
   // front: an appointment or weekly event if any, else a reminder.
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    if (it->type != kReminderType) continue;
+    if (it->type != kTypeReminder) continue;
     it->remind_timer += dt;
     if (reminder_due(*it)) record_notification(*it);
   }
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     Event& event = *it;
     if (!event.notified_due) {
-      if (event.type == kReminderType) continue;
+      if (event.type == kTypeReminder) continue;
       if (notice_due(event, minutes_left(event, now))) record_notification(event);
-    } else if (event.type == kWeeklyType && event.wday != now.tm_wday) {
+    } else if (event.type == kTypeWeekly && event.wday != now.tm_wday) {
       event.notified_due = false;  // armed again for next week
       events_changed = true;
     }

@@ -5,10 +5,7 @@
 
 #include <ctime>
 
-struct Event;
-
-// Whether a reminder's interval has run out: more than 1 or 2 hours, or at least 3 hours.
-bool reminder_due(const Event& event);
+#include "calendar/event.h"  // the notice rules: reminder_due, notice_due, minutes_left
 
 // One scan: recomputes n_notify and new_notify, points edit_event at the event the bubble
 // opens, advances reminders by dt seconds and re-arms weekly events (saving once if so).

@@ -1,7 +1,7 @@
 // The home scene's calm: only slow motions (breathing, blinks, pose changes) are on screen.
 #include "home/home_calm.h"
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "fx/vortex_fx.h"
 #include "home/owl_behaviour.h"

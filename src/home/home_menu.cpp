@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/button.h"
@@ -16,7 +16,8 @@
 #include "engine/input_state.h"
 #include "platform/browser.h"
 #include "platform/local_time.h"
-#include "quiz/question.h"
+#include "quiz/quiz_screen.h"
+#include "shared/navigation.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr float kMenuX = 44.5f;
 constexpr float kIconHalf = 40;
 constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
 constexpr float kTextSize = 10;
-constexpr int kReminderType = 2;
 
 char hover_label[512];  // the label of the entry under the pointer, rebuilt every frame
 
@@ -40,12 +40,12 @@ void open_site(const std::string& url) {
   touch_coord_y = 256;
 }
 
-void open_event_list(SceneClocks clocks) {
+void leave_for_event_list(SceneClocks clocks) {
   AudioEngine.kill_static(0);
   clocks.laugh = false;
   clocks.bt = 0;
   clocks.lte = 0;
-  menu_case_id = 0;
+  open_event_list();
 }
 
 // One entry: draw, act when clicked, and offer its label while hovered.
@@ -89,7 +89,7 @@ std::tm home_menu(SceneClocks clocks) {
   const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
   if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
   menu_entry(0, icns[0], calm, "pianifica un nuovo evento", [&] {
-    if (calm) open_event_list(clocks);
+    if (calm) leave_for_event_list(clocks);
   });
   menu_entry(1, icns[2], calm, "interagisci con Pennuzzo", [&] {
     if (calm) spawn_question = true;
@@ -119,11 +119,11 @@ void bubble_button(SceneClocks clocks) {
   bubble.Display(true);
   if (!bubble.isClicked()) return;
   if (new_notify && edit_event) {
-    if (edit_event->type == kReminderType) {
-      menu_case_id = 1;
+    if (edit_event->type == kTypeReminder) {
+      open_event_in_editor(edit_event);
       force_back_hm = true;
     } else {
-      menu_case_id = 2;
+      open_event_in_view(edit_event);
     }
     return;
   }
@@ -131,6 +131,5 @@ void bubble_button(SceneClocks clocks) {
   clocks.laugh = false;
   clocks.bt = 0;
   clocks.lte = 0;
-  menu_case_id = 3;
-  question_id = static_cast<int>(static_cast<unsigned>(std::rand()) % static_cast<unsigned>(questions.size()));
+  start_quiz_on_random_question();
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/due_event_watcher.h"

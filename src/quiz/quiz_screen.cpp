@@ -6,12 +6,13 @@
 
 #include <cstdlib>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "quiz/question.h"
 #include "quiz/quiz_state.h"
+#include "shared/navigation.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void close_button() {
   Button close(button_close, kCloseButton.x, kCloseButton.y, kCloseHalfWidth, kCloseHalfHeight);
   close.Display(true);
   if (!close.isClicked()) return;
-  menu_case_id = -1;
+  go_home();
   if (state.user_answer != -1) react_to_answer(state.user_answer, current_question().right_answer);
   state.user_answer = -1;
 }
@@ -96,6 +97,11 @@ void react_to_answer(int user_answer, int right_answer) {
     return;
   }
   if (enable_sfx) AudioEngine.spawn_static(0, "right.wav", false);
+}
+
+void start_quiz_on_random_question() {
+  start_quiz();
+  question_id = static_cast<int>(static_cast<unsigned>(std::rand()) % static_cast<unsigned>(questions.size()));
 }
 
 void quiz_screen() {

@@ -2,3 +2,5 @@
 #pragma once
 
 void quiz_screen();
+// Opens the quiz on a question drawn from the bank with rand().
+void start_quiz_on_random_question();

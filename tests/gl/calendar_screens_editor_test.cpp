@@ -25,7 +25,7 @@ TEST_F(EventEditor, TabsSetTheTypeInTheEditorOnly) {
     click_at(kTabX[t], kTabY);
     EXPECT_EQ(e.type, t);
   }
-  menu_case_id = 2;
+  open_event_in_view(edit_event);
   click_at(kTabX[0], kTabY);
   EXPECT_EQ(e.type, 2);
 }
@@ -79,7 +79,7 @@ TEST_F(EventEditor, ReminderIntervalArrowsWrapAndHaveNoPlaceInTheView) {
   EXPECT_EQ(e.remind_every, 0);
   click_at(215, 315);
   EXPECT_EQ(e.remind_every, 2);
-  menu_case_id = 2;
+  open_event_in_view(edit_event);
   click_at(215, 365);
   EXPECT_EQ(e.remind_every, 2);
 }
@@ -218,8 +218,7 @@ TEST_F(EventEditor, DeleteRemovesTheEventAndShowsTheListInTheSameFrame) {
 TEST_F(EventEditor, ADeleteOfAnEventNoLongerListedRemovesNothing) {
   add(appointment(20, 12, 2026, 9, 0, "resta"));
   Event stray = appointment(18, 12, 2026, 9, 0);
-  edit_event = &stray;
-  menu_case_id = 1;
+  open_event_in_editor(&stray);
   click_at(kLeaveX, kLeaveY);
   EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(menu_case_id, 0);

@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <iterator>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
 #include "calendar/screens.h"
 #include "engine/input_state.h"
+#include "shared/navigation.h"
 #include "gl/calendar_screens_support.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
@@ -33,7 +34,7 @@ class CalendarScreens : public testing::Test {
     reset_event_editor_state();
     events.clear();
     edit_event = nullptr;
-    menu_case_id = 0;
+    open_event_list();
     force_back_hm = false;
     single_touch = false;
     reset_keys_state();
@@ -44,19 +45,22 @@ class CalendarScreens : public testing::Test {
   void TearDown() override {
     events.clear();
     edit_event = nullptr;
-    menu_case_id = -1;
+    go_home();
     force_back_hm = false;
     single_touch = false;
     reset_keys_state();
     pin_local_time(nullptr);
   }
 
-  // One frame of whichever calendar screen is selected, then the frame end's input clear.
+  // One frame of whichever calendar screen is selected (again at once when a screen asks, as
+  // the frame routine does), then the frame end's input clear.
   void frame() {
-    begin_test_frame();
-    if (menu_case_id == 0) event_list_screen();
-    if ((menu_case_id == 1 || menu_case_id == 2) && edit_event) event_editor_screen();
-    end_test_frame();
+    do {
+      begin_test_frame();
+      if (menu_case_id == 0) event_list_screen();
+      if ((menu_case_id == 1 || menu_case_id == 2) && edit_event) event_editor_screen();
+      end_test_frame();
+    } while (take_redraw_request());
     single_touch = false;
     reset_keys_state();
   }
@@ -73,9 +77,15 @@ class CalendarScreens : public testing::Test {
   }
   Event& open(const Event& e, int screen) {
     Event& added = add(e);
-    edit_event = &added;
-    menu_case_id = screen;
+    show(screen, &added);
     return added;
+  }
+  // Opens `event` on calendar screen 0 (list), 1 (editor) or 2 (due-event view).
+  static void show(int screen, Event* event) {
+    edit_event = event;
+    if (screen == 1) open_event_in_editor(event);
+    else if (screen == 2) open_event_in_view(event);
+    else open_event_list();
   }
   Event* at(int index) { return &*std::next(events.begin(), index); }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
 #include "support/calendar_time.h"

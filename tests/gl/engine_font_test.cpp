@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "engine/engine.h"
 #include "support/gl_test_env.h"
 

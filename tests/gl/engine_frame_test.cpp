@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "engine/input_state.h"
 
 namespace {
@@ -15,16 +16,14 @@ namespace {
 class FrameRoutine : public testing::Test {
  protected:
   void SetUp() override {
-    saved_menu_ = menu_case_id;
-    menu_case_id = 7;  // a screen number with nothing but the frame around it
+    show_no_screen_for_test();  // nothing but the frame around it
     reset_keys_state();
     single_touch = false;
   }
   void TearDown() override {
-    menu_case_id = saved_menu_;
+    go_home();
     set_frame_rate(60);
   }
-  int saved_menu_ = -1;
 };
 
 void frame_after(double seconds) {

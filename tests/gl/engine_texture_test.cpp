@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "support/gl_test_env.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "app/shared_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
@@ -46,7 +47,7 @@ class HomeMenu : public testing::Test {
     std::filesystem::remove("/tmp/pennuzzo-shell-ran");
     static const GLuint white_icon = make_solid_texture(255, 255, 255);
     for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_icon;
-    menu_case_id = -1;
+    go_home();
     n_notify = 0;
     new_notify = false;
     spawn_question = false;
@@ -195,7 +196,7 @@ TEST_F(HomeMenu, TheBubbleOpensADueReminderInTheEditorAndOtherEventsInTheView) {
     new_notify = true;
     spawn_question = type == 0;  // a coinciding offer: the click still opens the due event
     force_back_hm = false;
-    menu_case_id = -1;
+    go_home();
     point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
     single_touch = true;
     bubble_frame();

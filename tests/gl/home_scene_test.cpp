@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shared_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/input_state.h"
 #include "quiz/question.h"
@@ -28,7 +29,7 @@ class QuizScreen : public testing::Test {
     button[1] = make_solid_texture(60, 60, 0);
     reset_quiz_state();
     question_id = 0;  // the whale question: the right answer is 2
-    menu_case_id = 3;
+    start_quiz();
     spawn_laugh = false;
     enable_sfx = true;
     single_touch = false;

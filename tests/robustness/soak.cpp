@@ -18,7 +18,8 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/shared_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
 
     if (menu_case_id != -1) {  // nothing clicks, so the scene must stay
       ++f.screen_changes;
-      menu_case_id = -1;
+      go_home();
     }
     const std::size_t sleeping = sleep_fx.particle_count(), smoking = smoke_fx.particle_count();
     f.max_sleep_particles = std::max(f.max_sleep_particles, sleeping);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"

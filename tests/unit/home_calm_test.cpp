@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "home/home_calm.h"
 #include "home/owl_behaviour.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 void everything_quiet() {
   reset_owl_state();
-  menu_case_id = -1;
+  go_home();
   spawn_question = false;
   spawn_laugh = false;
   n_notify = 0;
@@ -24,7 +25,7 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
   everything_quiet();
   EXPECT_TRUE(home_scene_calm());
   const std::vector<std::pair<std::string, std::function<void()>>> lively = {
-      {"another screen", [] { menu_case_id = 0; }},
+      {"another screen", [] { open_event_list(); }},
       {"a question offer", [] { spawn_question = true; }},
       {"a laugh asked for", [] { spawn_laugh = true; }},
       {"a laugh", [] { owl_state().laugh = true; }},

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shared_state.h"
+#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"

@@ -1,10 +1,11 @@
-// Definitions of the application shell's share of the program state.
-#include "app/shared_state.h"
+// Definitions of the shared state.
+#include "shared/state.h"
 
 int menu_case_id = -1;
 bool enable_sfx = true;
 std::tm frame_local_time{};
 vector3f cam;
+Event* edit_event = nullptr;
 
 GLuint background = 0, eye_l = 0, eye_r = 0, hat = 0, tree = 0, cloud = 0, circle = 0;
 GLuint owl[3] = {}, owl_ce[3] = {};
@@ -13,3 +14,9 @@ GLuint button_close = 0, button_add = 0, button_trash = 0, button_check = 0, but
 GLuint icns[9] = {};
 GLuint GUI[4] = {};
 GLuint notify_circle = 0;
+
+bool spawn_question = false;
+bool spawn_laugh = false;
+bool force_back_hm = false;
+int n_notify = 0;
+bool new_notify = false;
