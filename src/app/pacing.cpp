@@ -5,9 +5,6 @@
 // wakes it at once and nothing stalls. While the home scene only breathes and blinks and
 // nobody touches anything, frames come at the calm rate.
 #include <GL/freeglut.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <csignal>
@@ -19,6 +16,7 @@
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "platform/clock.h"
+#include "platform/x_wait.h"
 
 namespace {
 
@@ -36,14 +34,7 @@ std::uint64_t current_period_ns(std::uint64_t now) {
   return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps);
 }
 
-// Blocks until the X connection has something to read or wait_ms have passed.
-void wait_for_input(unsigned wait_ms) {
-  Display* display = glXGetCurrentDisplay();
-  if (!display) return;
-  if (XPending(display) > 0) return;  // events already queued: the toolkit takes them next
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1, static_cast<int>(std::min(wait_ms, kQuitWatchMs)));
-}
+void wait_for_input(unsigned wait_ms) { wait_for_x_input(std::min(wait_ms, kQuitWatchMs)); }
 
 }  // namespace
 
