@@ -15,29 +15,20 @@
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "shared/layout.h"
 #include "shared/navigation.h"
 
 namespace {
 
-// Layout in screen units: buttons as (centre x, centre y, half width, half height).
-struct Rect {
-  float x, y, w, h;
-};
-constexpr Rect kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
+// Texts and arrows in screen units; the other buttons are in shared/layout.h.
 constexpr float kTabLabelX[3] = {80, 243.5f, 391.5f};
 constexpr const char* kTabLabel[3] = {"appuntamento", "settimanale", "promemoria"};
 constexpr float kTabLabelY = 477;
-constexpr Rect kConfirm = {476.62f, 436.5f, 20.5f, 20};
 constexpr float kConfirmLabelX = 402, kConfirmLabelY = 436.5f;
-constexpr Rect kLeave = {485.12f, 486, 15.5f, 15};  // where the list has its close button
-constexpr Rect kNameArea = {120, 220, 92, 15};
-constexpr Rect kDescriptionArea = {256, 108, 225, 87};
 constexpr float kNameX = 28, kNameY = 210;
 constexpr float kDescriptionX = 28, kDescriptionY = 170;
 constexpr int kDescriptionCharsPerLine = 43;
 constexpr float kIntervalX = 17, kIntervalY = 330;
-constexpr Rect kIntervalUp = {215, 365, 15, 15};
-constexpr Rect kIntervalDown = {215, 315, 15, 15};
 constexpr float kDateX = 17, kDateY = 350;
 constexpr float kTimeX = 20, kTimeY = 280;
 constexpr float kArrowHalf = 15;
@@ -104,7 +95,9 @@ const WrapRule& rule_of(DateField field) {
   return kMinuteRule;
 }
 
-Button make_button(GLuint texture, const Rect& r) { return Button(texture, r.x, r.y, r.w, r.h); }
+Button make_button(GLuint texture, const WidgetRect& r) {
+  return Button(texture, r.x, r.y, r.half_width, r.half_height);
+}
 
 bool shown_clicked(Button b) {
   b.Display(true);
@@ -113,13 +106,13 @@ bool shown_clicked(Button b) {
 
 void type_tabs(Event& event, bool in_view) {
   for (int t = 0; t < 3; ++t) {
-    const bool clicked = shown_clicked(make_button(button[event.type == t ? 1 : 0], kTabs[t]));
+    const bool clicked = shown_clicked(make_button(button[event.type == t ? 1 : 0], kTabRects[t]));
     if (clicked && !in_view) event.type = t;
   }
 }
 
 void confirm_button(Event& event) {
-  if (shown_clicked(make_button(button_check, kConfirm))) {
+  if (shown_clicked(make_button(button_check, kConfirmRect))) {
     event.remind_timer = 0;
     SaveEvents();
     if (force_back_hm) go_home();
@@ -141,7 +134,7 @@ void remove_event(const Event* target) {
 // Delete (editor) or dismiss (view). The frame is drawn again at once on the new screen;
 // true then, and the caller touches nothing more of this frame or of the event.
 bool leave_button(const Event& event, bool in_view, double left) {
-  if (!shown_clicked(make_button(in_view ? button_check : button_trash, kLeave))) return false;
+  if (!shown_clicked(make_button(in_view ? button_check : button_trash, kCloseRect))) return false;
   if (!in_view || (left <= 0 && event.type != kTypeWeekly)) remove_event(edit_event);
   edit_event = nullptr;
   if (in_view) go_home();
@@ -164,8 +157,8 @@ void type_labels(const Event& event) {
 
 void interval_lines(Event& event) {
   glPrintText(kIntervalX, kIntervalY, kTextSize, false, "%s", interval_text(event.remind_every).c_str());
-  if (shown_clicked(make_button(button_arrow_u, kIntervalUp))) step_remind_every(event, +1);
-  if (shown_clicked(make_button(button_arrow_d, kIntervalDown))) step_remind_every(event, -1);
+  if (shown_clicked(make_button(button_arrow_u, kIntervalUpRect))) step_remind_every(event, +1);
+  if (shown_clicked(make_button(button_arrow_d, kIntervalDownRect))) step_remind_every(event, -1);
 }
 
 void date_time_arrows(Event& event, float offset) {
@@ -193,8 +186,8 @@ void type_lines(Event& event, double left, bool in_view) {
 
 // Not drawn: the places of the two fields in the background picture.
 void field_hit_areas(bool in_view) {
-  const Button name_area = make_button(0, kNameArea);
-  const Button description_area = make_button(0, kDescriptionArea);
+  const Button name_area = make_button(0, kNameAreaRect);
+  const Button description_area = make_button(0, kDescriptionAreaRect);
   if (in_view) return;
   if (name_area.isClicked()) state.edit_tf = 1;
   if (description_area.isClicked()) state.edit_tf = 2;

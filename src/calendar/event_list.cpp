@@ -13,30 +13,24 @@
 #include "calendar/screens.h"
 #include "engine/button.h"
 #include "engine/engine.h"
+#include "shared/layout.h"
 #include "shared/navigation.h"
 
 namespace {
 
-// Layout in screen units: buttons as (centre x, centre y, half width, half height).
-struct Rect {
-  float x, y, w, h;
-};
-constexpr Rect kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
-constexpr Rect kAdd = {447.12f, 436.5f, 20.5f, 20};
-constexpr Rect kClose = {485.12f, 486, 15.5f, 15};
-constexpr Rect kUp = {485, 389, 15, 15};
-constexpr Rect kDown = {485, 40, 15, 15};
-constexpr float kRowX = 241.5f, kRowHalfWidth = 225.5f, kRowHalfHeight = 15;
-constexpr float kFirstRowY = 390, kRowPitch = 32, kFirstTextY = 381;
+// Texts in screen units; the buttons are in shared/layout.h.
+constexpr float kFirstTextY = 381;
 constexpr float kNameX = 18, kDateX = 283.5f, kTimeX = 390;
 constexpr float kAddLabelX = 372, kAddLabelY = 436.5f;
 constexpr float kTextSize = 10;
 
 EventListState state;
 
-Button make_button(GLuint texture, const Rect& r) { return Button(texture, r.x, r.y, r.w, r.h); }
+Button make_button(GLuint texture, const WidgetRect& r) {
+  return Button(texture, r.x, r.y, r.half_width, r.half_height);
+}
 
-float row_y(int row) { return kFirstRowY - kRowPitch * static_cast<float>(row); }
+float row_y(int row) { return kFirstRowRect.y - kRowPitch * static_cast<float>(row); }
 
 void white() { glColor4f(1, 1, 1, 1); }
 
@@ -48,11 +42,11 @@ void grey_when(bool grey) {
 std::list<Event>::iterator event_at(int index) { return std::next(events.begin(), index); }
 
 void draw_tabs() {
-  for (const Rect& tab : kTabs) make_button(button[0], tab).Display(false);
+  for (const WidgetRect& tab : kTabRects) make_button(button[0], tab).Display(false);
 }
 
 void add_button() {
-  Button add = make_button(button_add, kAdd);
+  Button add = make_button(button_add, kAddRect);
   add.Display(true);
   if (!add.isClicked()) return;
   events.emplace_back();
@@ -60,7 +54,7 @@ void add_button() {
 }
 
 void close_button() {
-  Button close = make_button(button_close, kClose);
+  Button close = make_button(button_close, kCloseRect);
   close.Display(true);
   if (close.isClicked()) go_home();
 }
@@ -69,7 +63,7 @@ void close_button() {
 void row_bars() {
   const std::size_t count = events.size();
   for (int r = 0; r < kListRows; ++r) {
-    Button bar(0, kRowX, row_y(r), kRowHalfWidth, kRowHalfHeight);
+    Button bar(0, kFirstRowRect.x, row_y(r), kFirstRowRect.half_width, kFirstRowRect.half_height);
     const bool shows_event = static_cast<std::size_t>(r + state.swap) < count;
     const RowColour c = row_colour(r, state.swap, count, bar.isSelected());
     glColor4f(c.r, c.g, c.b, c.a);
@@ -94,13 +88,13 @@ void row_texts() {
 
 // Grey arrows stay clickable; the clamp makes such a click change nothing.
 void scroll_arrows() {
-  Button up = make_button(button_arrow_u, kUp);
+  Button up = make_button(button_arrow_u, kListUpRect);
   grey_when(state.swap == 0);
   up.Display(false);
   if (up.isClicked()) state.swap = std::max(0, state.swap - 1);
 
   white();
-  Button down = make_button(button_arrow_d, kDown);
+  Button down = make_button(button_arrow_d, kListDownRect);
   grey_when(nothing_below(state.swap, events.size()));
   down.Display(false);
   if (down.isClicked()) state.swap = clamp_swap(state.swap + 1, events.size());

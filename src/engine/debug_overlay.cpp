@@ -19,14 +19,21 @@ struct NotedRect {
 
 std::vector<NotedRect> noted;
 
-}  // namespace
-
-bool debug_overlay_enabled() {
-  static const bool on = [] {
+bool& overlay_on() {
+  static bool on = [] {
     const char* value = std::getenv("PENNUZZO_DEBUG_OVERLAY");
     return value && std::strcmp(value, "1") == 0;
   }();
   return on;
+}
+
+}  // namespace
+
+bool debug_overlay_enabled() { return overlay_on(); }
+
+void set_debug_overlay_enabled(bool on) {
+  overlay_on() = on;
+  if (!on) noted.clear();
 }
 
 void note_button_rect(float x, float y, float half_width, float half_height) {

@@ -3,8 +3,9 @@
 // asserts that the matrix stacks are balanced and no GL error is pending.
 #pragma once
 
-// Whether PENNUZZO_DEBUG_OVERLAY=1 (read once).
+// Whether the overlay is on: PENNUZZO_DEBUG_OVERLAY=1 at the first call, or as last set.
 bool debug_overlay_enabled();
+void set_debug_overlay_enabled(bool on);
 // A button's rectangle for this frame's overlay: centre and half extents, screen units.
 void note_button_rect(float x, float y, float half_width, float half_height);
 // Outlines the rectangles noted since the last call, in the 512-unit screen space, and

@@ -17,13 +17,11 @@
 #include "platform/browser.h"
 #include "platform/local_time.h"
 #include "quiz/quiz_screen.h"
+#include "shared/layout.h"
 #include "shared/navigation.h"
 
 namespace {
 
-constexpr float kMenuX = 44.5f;
-constexpr float kIconHalf = 40;
-constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
 constexpr float kTextSize = 10;
 
 char hover_label[512];  // the label of the entry under the pointer, rebuilt every frame
@@ -51,7 +49,8 @@ void leave_for_event_list(SceneClocks clocks) {
 // One entry: draw, act when clicked, and offer its label while hovered.
 template <typename Action>
 void menu_entry(int index, GLuint icon, bool highlight, const char* label, Action action) {
-  Button entry(icon, kMenuX, kMenuY[index], kIconHalf, kIconHalf);
+  const WidgetRect& place = kMenuEntryRects[index];
+  Button entry(icon, place.x, place.y, place.half_width, place.half_height);
   entry.Display(highlight);
   if (entry.isClicked()) action();
   if (entry.isSelected()) std::strncpy(hover_label, label, sizeof hover_label - 1);
@@ -114,8 +113,8 @@ const char* last_hover_label() { return hover_label; }
 
 void bubble_button(SceneClocks clocks) {
   if (!((new_notify && edit_event) || spawn_question)) return;
-  Button bubble(spawn_question ? icns[5] : icns[6], 435, 440 + 3.5f * std::sin(4 * clocks.bt), kIconHalf,
-                kIconHalf);
+  Button bubble(spawn_question ? icns[5] : icns[6], kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * clocks.bt),
+                kBubbleRect.half_width, kBubbleRect.half_height);
   bubble.Display(true);
   if (!bubble.isClicked()) return;
   if (new_notify && edit_event) {

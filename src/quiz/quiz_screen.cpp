@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "quiz/question.h"
 #include "quiz/quiz_state.h"
+#include "shared/layout.h"
 #include "shared/navigation.h"
 
 namespace {
@@ -20,15 +21,6 @@ struct Place {
   float x, y;
 };
 
-struct TabPlace {
-  float x, y, half_width, half_height;
-};
-
-constexpr TabPlace kTabs[3] = {{87, 486, 75.5f, 15}, {243.5f, 486, 70.5f, 15}, {391.5f, 486, 67.75f, 15}};
-constexpr Place kCloseButton = {485.12f, 486};
-constexpr float kCloseHalfWidth = 15.5f, kCloseHalfHeight = 15;
-constexpr Place kAnswerButtons[4] = {{138, 110}, {374, 110}, {138, 52}, {374, 52}};
-constexpr float kAnswerHalfWidth = 105, kAnswerHalfHeight = 20;
 constexpr Place kAnswerLabels[4] = {{138, 101}, {374, 101}, {138, 43}, {374, 43}};
 constexpr Place kQuestionText = {28, 420};
 constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
@@ -43,14 +35,14 @@ const Question& current_question() {
 }
 
 void draw_tabs() {
-  for (const TabPlace& tab : kTabs) {
+  for (const WidgetRect& tab : kTabRects) {
     Button face(button[0], tab.x, tab.y, tab.half_width, tab.half_height);
     face.Display(false);
   }
 }
 
 void close_button() {
-  Button close(button_close, kCloseButton.x, kCloseButton.y, kCloseHalfWidth, kCloseHalfHeight);
+  Button close(button_close, kCloseRect.x, kCloseRect.y, kCloseRect.half_width, kCloseRect.half_height);
   close.Display(true);
   if (!close.isClicked()) return;
   go_home();
@@ -60,8 +52,8 @@ void close_button() {
 
 void answer_buttons() {
   for (int k = 0; k < 4; ++k) {
-    Button answer(button[state.user_answer == k ? 1 : 0], kAnswerButtons[k].x, kAnswerButtons[k].y,
-                  kAnswerHalfWidth, kAnswerHalfHeight);
+    const WidgetRect& place = kAnswerRects[k];
+    Button answer(button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width, place.half_height);
     answer.Display(state.user_answer < 0);
     if (state.user_answer < 0 && answer.isClicked()) state.user_answer = k;
   }

@@ -12,6 +12,7 @@
 #include "e2e_clock.h"
 #include "e2e_screen.h"
 #include "e2e_support.h"
+#include "shared/layout.h"
 
 namespace {
 
@@ -52,29 +53,29 @@ TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
   sleep_seconds(0.4);
   tour.shot("menu_label");      // the label of the web search entry, beside the pointer; badge 2
 
-  click_screen(app, 435, 440, 0.5);
+  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
   tour.shot("due_event_view");  // the appointment 20 minutes ahead
-  click_screen(app, 485.12f, 486, 0.5);
+  click_screen(app, kCloseRect.x, kCloseRect.y, 0.5);
   app.move_to(window_px(300), window_py(250));
   sleep_seconds(0.3);
   tour.shot("due_reminder");    // back home: the reminder is still due
-  click_screen(app, 435, 440, 0.5);
+  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
   tour.shot("reminder_editor"); // the bubble opens a due reminder in the editor
-  click_screen(app, 476.62f, 436.5f, 0.5);  // confirm: its interval starts anew, home again
+  click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.5);  // confirm: its interval starts anew, home again
 
-  click_screen(app, 44.5f, 465, 0.5);
+  click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y, 0.5);
   tour.shot("event_list");
-  click_screen(app, 241.5f, 358, 0.5);  // the second row: the appointment
+  click_screen(app, kFirstRowRect.x, kFirstRowRect.y - kRowPitch, 0.5);  // the second row: the appointment
   tour.shot("event_editor");
-  click_screen(app, 476.62f, 436.5f, 0.4);  // confirm: back to the list
-  click_screen(app, 485.12f, 486, 0.4);     // close: home
+  click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.4);  // confirm: back to the list
+  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);     // close: home
 
-  click_screen(app, 44.5f, 360, 0.25);
+  click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y, 0.25);
   tour.shot("question_offer");  // the hat, the cloud with its question mark, the puff
-  click_screen(app, 435, 440, 0.4);
-  click_screen(app, 374, 110, 0.4);
+  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.4);
+  click_screen(app, kAnswerRects[1].x, kAnswerRects[1].y, 0.4);
   tour.shot("quiz");            // an answer chosen: the right one green, a wrong pick red
-  click_screen(app, 485.12f, 486, 0.4);
+  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }
 

@@ -4,17 +4,18 @@
 #include <string>
 
 #include "gl/calendar_screens_fixture.h"
+#include "shared/layout.h"
 
 namespace {
 
 using namespace screens_test;
 
-constexpr float kTabX[3] = {87, 243.5f, 391.5f};
-constexpr float kTabY = 486;
-constexpr float kConfirmX = 476.62f, kConfirmY = 436.5f;
-constexpr float kLeaveX = 485.12f, kLeaveY = 486;
-constexpr float kNameX = 120, kNameY = 220;
-constexpr float kDescriptionX = 256, kDescriptionY = 108;
+constexpr float kTabX[3] = {kTabRects[0].x, kTabRects[1].x, kTabRects[2].x};
+constexpr float kTabY = kTabRects[0].y;
+constexpr float kConfirmX = kConfirmRect.x, kConfirmY = kConfirmRect.y;
+constexpr float kLeaveX = kCloseRect.x, kLeaveY = kCloseRect.y;
+constexpr float kNameX = kNameAreaRect.x, kNameY = kNameAreaRect.y;
+constexpr float kDescriptionX = kDescriptionAreaRect.x, kDescriptionY = kDescriptionAreaRect.y;
 constexpr float kEditorOffset = 25, kViewOffset = -20;
 
 class EventEditor : public CalendarScreens {};
@@ -75,12 +76,12 @@ TEST_F(EventEditor, EveryArrowWraps) {
 
 TEST_F(EventEditor, ReminderIntervalArrowsWrapAndHaveNoPlaceInTheView) {
   Event& e = open(reminder(2), 1);
-  click_at(215, 365);
+  click_at(kIntervalUpRect.x, kIntervalUpRect.y);
   EXPECT_EQ(e.remind_every, 0);
-  click_at(215, 315);
+  click_at(kIntervalDownRect.x, kIntervalDownRect.y);
   EXPECT_EQ(e.remind_every, 2);
   open_event_in_view(edit_event);
-  click_at(215, 365);
+  click_at(kIntervalUpRect.x, kIntervalUpRect.y);
   EXPECT_EQ(e.remind_every, 2);
 }
 

@@ -1,6 +1,7 @@
 // The event list screen frame by frame: shading that follows the events, scrolling and its
 // clamp, add, open and close, and the list as the editor's delete leaves it.
 #include "gl/calendar_screens_fixture.h"
+#include "shared/layout.h"
 
 namespace {
 
@@ -10,11 +11,11 @@ constexpr float kBarSampleX = 240;
 // Below the row's texts, which start at 381 - 32 r.
 float bar_sample_y(int row) { return 377.0f - 32.0f * static_cast<float>(row); }
 
-constexpr float kArrowX = 485, kUpY = 389, kDownY = 40;
-constexpr float kAddX = 447.12f, kAddY = 436.5f;
-constexpr float kCloseX = 485.12f, kCloseY = 486;
-constexpr float kRowX = 241.5f;
-float row_centre_y(int row) { return 390.0f - 32.0f * static_cast<float>(row); }
+constexpr float kArrowX = kListUpRect.x, kUpY = kListUpRect.y, kDownY = kListDownRect.y;
+constexpr float kAddX = kAddRect.x, kAddY = kAddRect.y;
+constexpr float kCloseX = kCloseRect.x, kCloseY = kCloseRect.y;
+constexpr float kRowX = kFirstRowRect.x;
+float row_centre_y(int row) { return kFirstRowRect.y - kRowPitch * static_cast<float>(row); }
 
 // White over black, blended by alpha: 0.35 and 0.25 give 89 and 64.
 constexpr int kEvenShade = 89, kOddShade = 64;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
 #include "audio/audio_engine.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-constexpr float kMenuX = 44.5f;
-constexpr float kMenuY[5] = {465, 360, 255, 150, 45};
+constexpr float kMenuX = kMenuEntryRects[0].x;
+constexpr float kMenuY[5] = {kMenuEntryRects[0].y, kMenuEntryRects[1].y, kMenuEntryRects[2].y, kMenuEntryRects[3].y,
+                             kMenuEntryRects[4].y};
 // Shell metacharacters: if a shell ever saw this address it would run the touch.
 constexpr const char* kSearchUrl = "https://search.example/?q=gufo;touch${IFS}/tmp/pennuzzo-shell-ran";
 
@@ -175,7 +177,7 @@ TEST(BrowserOpener, RefusesAddressesThatAreNotWebPages) {
 
 TEST_F(HomeMenu, TheBubbleOpensTheQuizOnARandomQuestionDuringAnOffer) {
   spawn_question = true;
-  point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+  point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
   single_touch = true;
   bubble_frame();
   EXPECT_EQ(menu_case_id, 3);
@@ -197,7 +199,7 @@ TEST_F(HomeMenu, TheBubbleOpensADueReminderInTheEditorAndOtherEventsInTheView) {
     spawn_question = type == 0;  // a coinciding offer: the click still opens the due event
     force_back_hm = false;
     go_home();
-    point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+    point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
     single_touch = true;
     bubble_frame();
     EXPECT_EQ(menu_case_id, type == 2 ? 1 : 2);
@@ -207,7 +209,7 @@ TEST_F(HomeMenu, TheBubbleOpensADueReminderInTheEditorAndOtherEventsInTheView) {
 }
 
 TEST_F(HomeMenu, NoBubbleWithoutAnOfferOrADueEvent) {
-  point_at_screen(435, 440 + 3.5f * std::sin(4 * bt_));
+  point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
   single_touch = true;
   bubble_frame();
   EXPECT_EQ(menu_case_id, -1);

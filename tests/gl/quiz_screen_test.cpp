@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
 #include "audio/audio_engine.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr float kAnswerX[4] = {138, 374, 138, 374};
-constexpr float kAnswerY[4] = {110, 110, 52, 52};
+constexpr float kAnswerX[4] = {kAnswerRects[0].x, kAnswerRects[1].x, kAnswerRects[2].x, kAnswerRects[3].x};
+constexpr float kAnswerY[4] = {kAnswerRects[0].y, kAnswerRects[1].y, kAnswerRects[2].y, kAnswerRects[3].y};
 
 class QuizScreen : public testing::Test {
  protected:
@@ -56,7 +57,7 @@ class QuizScreen : public testing::Test {
     frame();
   }
   void click_answer(int k) { click_at(kAnswerX[k], kAnswerY[k] + 15); }  // above the label
-  void click_close() { click_at(485.12f, 486); }
+  void click_close() { click_at(kCloseRect.x, kCloseRect.y); }
 
   // Strongly red and strongly green pixels inside answer k's label strip.
   void count_label_colours(int k, int& red, int& green) {
