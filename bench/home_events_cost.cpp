@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine.h"
 #include "app/app.h"
-#include "shared/state.h"
 #include "calendar/event.h"
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "shared/state.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
-#include "shared/state.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
 #include "quiz/question.h"
+#include "shared/state.h"
 
 const TextureEntry kTextureTable[35] = {
     {"font", &font},

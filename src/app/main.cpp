@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "platform/local_time.h"
+#include "shared/state.h"
 
 #ifndef PENNUZZO_VERSION
 #define PENNUZZO_VERSION "0.0.0"

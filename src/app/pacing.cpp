@@ -12,11 +12,11 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "shared/state.h"
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "platform/clock.h"
 #include "platform/x_wait.h"
+#include "shared/state.h"
 
 namespace {
 

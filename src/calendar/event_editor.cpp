@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-#include "shared/state.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
@@ -17,6 +16,7 @@
 #include "engine/input_state.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 

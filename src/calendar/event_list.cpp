@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shared/state.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
@@ -15,6 +14,7 @@
 #include "engine/engine.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 

@@ -13,6 +13,14 @@ float global_time = 0;
 
 void reset_keys_state() { std::memset(key_state, 0, sizeof key_state); }
 
+void reset_input_state() {
+  touch_coord_x = 0;
+  touch_coord_y = 0;
+  single_touch = false;
+  reset_keys_state();
+  global_time = 0;
+}
+
 namespace {
 std::uint64_t last_activity_ns = 0;
 }

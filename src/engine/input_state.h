@@ -11,6 +11,8 @@ extern std::uint8_t key_state[256];  // 1 for each character whose key went down
 extern float global_time;          // duration of the previous frame in seconds, 0 after a stall
 
 void reset_keys_state();
+// The pointer at (0, 0), no click, no key, no frame time: as at start-up.
+void reset_input_state();
 
 // The user's last sign of life: pointer or key input, or the desktop pointer moving. The frame
 // pacing draws fewer frames once the home scene has been left alone for a while.

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
+#include "shared/state.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/button.h"
@@ -19,12 +18,13 @@
 #include "quiz/quiz_screen.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 
 constexpr float kTextSize = 10;
 
-char hover_label[512];  // the label of the entry under the pointer, rebuilt every frame
+HomeMenuState state;
 
 std::string setting(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -53,7 +53,7 @@ void menu_entry(int index, GLuint icon, bool highlight, const char* label, Actio
   Button entry(icon, place.x, place.y, place.half_width, place.half_height);
   entry.Display(highlight);
   if (entry.isClicked()) action();
-  if (entry.isSelected()) std::strncpy(hover_label, label, sizeof hover_label - 1);
+  if (entry.isSelected()) std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
 }
 
 void print_clock_line(const std::tm& now) {
@@ -63,12 +63,12 @@ void print_clock_line(const std::tm& now) {
 }
 
 void print_hover_label() {
-  if (!hover_label[0]) return;
+  if (!state.hover_label[0]) return;
   const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
   const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
   const int x = static_cast<int>(proportional(width, 512.0f, touch_coord_x));
   const int y = static_cast<int>(512.0f * touch_coord_y / height);
-  glPrintText(static_cast<float>(x + 15), static_cast<float>(512 - y), kTextSize, false, "%s", hover_label);
+  glPrintText(static_cast<float>(x + 15), static_cast<float>(512 - y), kTextSize, false, "%s", state.hover_label);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ const WebSettings& web_settings() {
 
 std::tm home_menu(SceneClocks clocks) {
   reap_finished_openers();
-  std::memset(hover_label, 0, sizeof hover_label);
+  std::memset(state.hover_label, 0, sizeof state.hover_label);
   const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
   if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
   menu_entry(0, icns[0], calm, "pianifica un nuovo evento", [&] {
@@ -109,7 +109,9 @@ std::tm home_menu(SceneClocks clocks) {
   return now;
 }
 
-const char* last_hover_label() { return hover_label; }
+const char* last_hover_label() { return state.hover_label; }
+
+void reset_home_menu_state() { state = HomeMenuState{}; }
 
 void bubble_button(SceneClocks clocks) {
   if (!((new_notify && edit_event) || spawn_question)) return;

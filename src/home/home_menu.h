@@ -24,6 +24,13 @@ const WebSettings& web_settings();
 // which the due-event scan of the same frame uses.
 std::tm home_menu(SceneClocks clocks);
 
+// What the menu keeps within a frame: the label of the entry under the pointer, rebuilt by
+// every menu frame and shown beside the pointer.
+struct HomeMenuState {
+  char hover_label[512] = {};
+};
+void reset_home_menu_state();
+
 // The label the last menu frame showed beside the pointer ("" for none).
 const char* last_hover_label();
 

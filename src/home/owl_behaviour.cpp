@@ -1,17 +1,15 @@
 // The owl's timers and state machine, the particle effects' schedule, the question sound
-// and the offer's time-out. Everything advances by global_time, and only on the home scene.
+// and the offer's time-out. Everything advances by dt, and only on the home scene.
 #include "home/owl_behaviour.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "fx/vortex_fx.h"
-
-int anim = 0;
+#include "shared/state.h"
 
 namespace {
 
@@ -61,10 +59,7 @@ void start_laugh(OwlState& s) {
 
 OwlState& owl_state() { return the_owl; }
 
-void reset_owl_state() {
-  the_owl = OwlState{};
-  anim = 0;
-}
+void reset_owl_state() { the_owl = OwlState{}; }
 
 void draw_random_starts(OwlState& s) {
   if (s.random_starts_drawn) return;
@@ -76,8 +71,8 @@ void draw_random_starts(OwlState& s) {
   s.random_starts_drawn = true;
 }
 
-float advance_breath(OwlState& s) {
-  s.bt += global_time;
+float advance_breath(OwlState& s, float dt) {
+  s.bt += dt;
   // Wound back by whole periods outside a laugh, so that single precision still resolves a
   // frame's time after days of running (the breathing would stutter, then stop, otherwise).
   if (!s.laugh && s.bt > kBtWindBack) s.bt -= kBtWindBack;
@@ -101,19 +96,19 @@ bool pointer_inside_window(const vector3f& p) {
   return p.x > 0 && p.x < kScreenUnits && p.y > 0 && p.y < kScreenUnits;
 }
 
-void run_question_timer(OwlState& s) {
-  s.sqt += global_time;
+void run_question_timer(OwlState& s, float dt) {
+  s.sqt += dt;
   if (spawn_question) s.sqt = 0;
   // A sleeping owl keeps the offer waiting; it starts in the first frame out of that posture.
-  if (s.sqt > s.next_sq && anim != 2) {
+  if (s.sqt > s.next_sq && s.anim != 2) {
     s.next_sq = draw_question_interval();
     spawn_question = true;
     s.sqt = 0;
   }
 }
 
-void run_blink(OwlState& s) {
-  s.cet += global_time;
+void run_blink(OwlState& s, float dt) {
+  s.cet += dt;
   if (s.cet > s.next_ce) {
     s.next_ce = draw_blink_interval();
     s.close_eyes = true;
@@ -121,7 +116,7 @@ void run_blink(OwlState& s) {
   }
   // Opens eyes closed for any reason; sleep and laughter close them again each frame.
   if (s.close_eyes) {
-    s.cst += global_time;
+    s.cst += dt;
     if (s.cst > kBlinkSeconds) {
       s.close_eyes = false;
       s.cst = 0;
@@ -129,8 +124,8 @@ void run_blink(OwlState& s) {
   }
 }
 
-void run_look_ahead_cycle(OwlState& s, bool& look_ahead) {
-  s.ste += global_time;
+void run_look_ahead_cycle(OwlState& s, bool& look_ahead, float dt) {
+  s.ste += dt;
   if (s.ste > s.next_st) {
     look_ahead = true;
     if (s.ste > s.next_st + s.next_std) {
@@ -141,49 +136,49 @@ void run_look_ahead_cycle(OwlState& s, bool& look_ahead) {
   }
 }
 
-void run_pose_change(OwlState& s) {
-  s.swap_te += global_time;
+void run_pose_change(OwlState& s, float dt) {
+  s.swap_te += dt;
   if (s.swap_te <= s.next_swap) return;
   s.swap_te = 0;
-  if (anim == 2) {
+  if (s.anim == 2) {
     s.sleep_state = 3;
     s.next_swap = draw_pose_interval(0);
     return;
   }
-  anim = draw_other_pose(anim);
-  s.next_swap = draw_pose_interval(anim);
+  s.anim = draw_other_pose(s.anim);
+  s.next_swap = draw_pose_interval(s.anim);
 }
 
 void apply_pointer_inside(OwlState& s, const vector3f& pointer_pos, bool& look_ahead) {
   if (!pointer_inside_window(pointer_pos)) return;
   look_ahead = false;
-  if (anim != 2) anim = 0;
+  if (s.anim != 2) s.anim = 0;
   else s.sleep_state = 3;
 }
 
-void run_sleep_sequence(OwlState& s) {
-  if (anim != 2) return;
+void run_sleep_sequence(OwlState& s, float dt) {
+  if (s.anim != 2) return;
   if (s.sleep_state == 2) {
     s.close_eyes = true;
     return;
   }
-  s.te += global_time;
+  s.te += dt;
   if (s.te <= kSleepStageSeconds) return;
   s.te = 0;
   ++s.sleep_state;
   if (s.sleep_state > 2) {  // the waking stage is over
     s.sleep_state = 0;
-    anim = 0;
+    s.anim = 0;
   }
 }
 
-void run_laugh(OwlState& s, bool& look_ahead, float& breath) {
+void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt) {
   if (spawn_laugh) start_laugh(s);
   if (!s.laugh) return;
-  anim = 0;
+  s.anim = 0;
   look_ahead = true;
   s.close_eyes = true;
-  s.lte += global_time;
+  s.lte += dt;
   // The bounce slows down as the laugh goes on.
   breath += 10 * std::sin(30 * s.bt / (1 + 0.025f * s.lte));
   if (s.lte > kLaughSeconds) {
@@ -194,32 +189,32 @@ void run_laugh(OwlState& s, bool& look_ahead, float& breath) {
 
 void apply_override(OwlState& s, bool& look_ahead) {
   if (!new_notify && !spawn_question) return;
-  anim = 0;
+  s.anim = 0;
   look_ahead = true;
   s.laugh = false;
   s.lte = 0;
 }
 
-void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath) {
+void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath, float dt) {
   draw_random_starts(s);
-  run_question_timer(s);
-  run_blink(s);
-  run_look_ahead_cycle(s, look_ahead);
-  run_pose_change(s);
+  run_question_timer(s, dt);
+  run_blink(s, dt);
+  run_look_ahead_cycle(s, look_ahead, dt);
+  run_pose_change(s, dt);
   apply_pointer_inside(s, pointer_pos, look_ahead);
-  run_sleep_sequence(s);
-  run_laugh(s, look_ahead, breath);
+  run_sleep_sequence(s, dt);
+  run_laugh(s, look_ahead, breath, dt);
   apply_override(s, look_ahead);
 }
 
 EffectPlan plan_effects(const OwlState& s) {
-  return {anim == 2 && s.sleep_state == 2, spawn_question};
+  return {s.anim == 2 && s.sleep_state == 2, spawn_question};
 }
 
-void run_effects(const EffectPlan& plan) {
-  if (plan.sleep) sleep_fx.render(36, 130, 0, 50, global_time);
+void run_effects(const EffectPlan& plan, float dt) {
+  if (plan.sleep) sleep_fx.render(36, 130, 0, 50, dt);
   else sleep_fx.reset();
-  if (plan.smoke) smoke_fx.render(-8, 185, 0, 45, 5 * global_time);
+  if (plan.smoke) smoke_fx.render(-8, 185, 0, 45, 5 * dt);
   else smoke_fx.reset();
 }
 
@@ -233,12 +228,12 @@ void run_question_sound(OwlState& s) {
   s.play_sfx = true;  // also with sound off: switching it on later plays nothing for this offer
 }
 
-void run_question_time_out(OwlState& s) {
+void run_question_time_out(OwlState& s, float dt) {
   if (!spawn_question) {
     s.sqte = 0;
     return;
   }
-  s.sqte += global_time;
+  s.sqte += dt;
   if (s.sqte > kOfferSeconds) {
     spawn_question = false;
     s.sqte = 0;

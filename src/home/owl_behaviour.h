@@ -5,13 +5,13 @@
 #pragma once
 
 #include "engine/vector3f.h"
-
-// The owl's pose: 0 first standing pose (pupils follow the pointer), 1 second standing
-// pose, 2 sleeping posture. Indexes owl[] and owl_ce[].
-extern int anim;
+#include "platform/pointer.h"
 
 // Everything the home scene keeps from frame to frame. Times are seconds of home-scene time.
 struct OwlState {
+  // The owl's pose: 0 first standing pose (pupils follow the pointer), 1 second standing
+  // pose, 2 sleeping posture. Indexes owl[] and owl_ce[].
+  int anim = 0;
   bool random_starts_drawn = false;  // next_sq .. next_swap hold their first random values
 
   float sqt = 0;        // time since the last question offer
@@ -34,20 +34,24 @@ struct OwlState {
 
   float bt = 0;             // base animation clock of every sinusoidal motion
   float play_sfx_te = 999;  // time since the notification sound last started
+
+  // The desktop pointer at the last frame; its moving counts as the user's activity.
+  DesktopPoint last_desktop_pointer;
+  bool desktop_pointer_known = false;
 };
 
 // The one instance the home scene uses.
 OwlState& owl_state();
-// A fresh owl for tests: the state as at start-up, anim 0. Shared flags are left alone.
+// A fresh owl: the state as at start-up. Shared flags are left alone.
 void reset_owl_state();
 
 // Draws the five random starts on the first call, in the order next_sq, next_ce, next_st,
 // next_std, next_swap; later calls do nothing.
 void draw_random_starts(OwlState& s);
 
-// Advances bt by global_time and returns the breathing stretch 3 sin(2 bt). Outside a laugh
+// Advances bt by dt and returns the breathing stretch 3 sin(2 bt). Outside a laugh
 // bt is kept below about 3217 s by whole periods of every motion it drives.
-float advance_breath(OwlState& s);
+float advance_breath(OwlState& s, float dt);
 
 // Displacement of a pupil layer toward the pointer: an offset longer than 4 becomes 5 long.
 vector3f clamp_pupil(vector3f offset);
@@ -63,16 +67,16 @@ bool pointer_inside_window(const vector3f& pointer_pos);
 // The behaviour update of one frame, in order: question timer, blink, look-ahead cycle,
 // pose change, pointer inside, sleep sequence, laugh, override. Decides anim, close_eyes and
 // look_ahead; during a laugh adds the bounce to breath.
-void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath);
+void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_ahead, float& breath, float dt);
 
 // The steps of the update, each on its own (the update calls them in this order).
-void run_question_timer(OwlState& s);
-void run_blink(OwlState& s);
-void run_look_ahead_cycle(OwlState& s, bool& look_ahead);
-void run_pose_change(OwlState& s);
+void run_question_timer(OwlState& s, float dt);
+void run_blink(OwlState& s, float dt);
+void run_look_ahead_cycle(OwlState& s, bool& look_ahead, float dt);
+void run_pose_change(OwlState& s, float dt);
 void apply_pointer_inside(OwlState& s, const vector3f& pointer_pos, bool& look_ahead);
-void run_sleep_sequence(OwlState& s);
-void run_laugh(OwlState& s, bool& look_ahead, float& breath);
+void run_sleep_sequence(OwlState& s, float dt);
+void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt);
 void apply_override(OwlState& s, bool& look_ahead);
 
 // Which particle effects play this frame; the others are reset.
@@ -82,8 +86,8 @@ struct EffectPlan {
 };
 EffectPlan plan_effects(const OwlState& s);
 // Renders or resets sleep_fx and smoke_fx by the plan, relative to the owl origin.
-void run_effects(const EffectPlan& plan);
+void run_effects(const EffectPlan& plan, float dt);
 // "question.wav" once per offer, in its first frame, and only with sound effects on.
 void run_question_sound(OwlState& s);
 // An offer nobody takes ends after 20 s.
-void run_question_time_out(OwlState& s);
+void run_question_time_out(OwlState& s, float dt);

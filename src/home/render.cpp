@@ -9,7 +9,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "shared/state.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/due_event_watcher.h"
@@ -17,6 +16,7 @@
 #include "home/owl_behaviour.h"
 #include "home/sprite_crop.h"
 #include "platform/pointer.h"
+#include "shared/state.h"
 
 namespace {
 
@@ -47,15 +47,16 @@ void draw_tree() { draw_quad_cropped(tree, 0, 512, 0, 512); }
 // screen position plus 4 units in x. Outside the window it keeps pointing the right way.
 // The pupils follow the desktop pointer everywhere, so its moving counts as the user's
 // activity even where the window receives no events.
-void note_desktop_pointer_motion(const DesktopPoint& location) {
-  static DesktopPoint last = location;
-  if (location.x != last.x || location.y != last.y) note_user_activity();
-  last = location;
+void note_desktop_pointer_motion(OwlState& s, const DesktopPoint& location) {
+  const DesktopPoint& last = s.last_desktop_pointer;
+  if (s.desktop_pointer_known && (location.x != last.x || location.y != last.y)) note_user_activity();
+  s.last_desktop_pointer = location;
+  s.desktop_pointer_known = true;
 }
 
-vector3f map_desktop_pointer() {
+vector3f map_desktop_pointer(OwlState& s) {
   const DesktopPoint location = desktop_pointer();
-  note_desktop_pointer_motion(location);
+  note_desktop_pointer_motion(s, location);
   const float window_x = static_cast<float>(glutGet(GLUT_WINDOW_X));
   const float window_y = static_cast<float>(glutGet(GLUT_WINDOW_Y));
   const int x = static_cast<int>(location.x - window_x);
@@ -74,13 +75,13 @@ void draw_pupil(GLuint texture, const vector3f& offset, float breath) {
 
 // The body in its pose, and the pupil layers only in pose 0 with open eyes.
 void draw_owl(const OwlState& s, PupilOffsets eyes, bool look_ahead, float breath) {
-  if (!s.close_eyes) DrawRectCropped(owl[anim], kOwlFrame, kOwlFrame, breath);
+  if (!s.close_eyes) DrawRectCropped(owl[s.anim], kOwlFrame, kOwlFrame, breath);
   if (look_ahead) eyes = PupilOffsets{};
-  if (!s.close_eyes && anim == 0) {
+  if (!s.close_eyes && s.anim == 0) {
     draw_pupil(eye_l, eyes.left, breath);
     draw_pupil(eye_r, eyes.right, breath);
   }
-  if (s.close_eyes) DrawRectCropped(owl_ce[anim], kOwlFrame, kOwlFrame, breath);
+  if (s.close_eyes) DrawRectCropped(owl_ce[s.anim], kOwlFrame, kOwlFrame, breath);
 }
 
 void draw_shape(GLuint texture, float x, float y, float w, float h) {
@@ -104,28 +105,29 @@ void draw_thought_cloud(float bt) {
 
 void Render() {
   OwlState& s = owl_state();
+  const float dt = global_time;
   draw_backdrop();
   begin_blending();
   draw_tree();
   glPushMatrix();
     glTranslatef(kOwlX, kOwlY, 0);
-    const vector3f pointer_pos = map_desktop_pointer();
-    float breath = advance_breath(s);
+    const vector3f pointer_pos = map_desktop_pointer(s);
+    float breath = advance_breath(s, dt);
     const PupilOffsets eyes = pupil_offsets(pointer_pos, breath);
     bool look_ahead = false;
-    update_owl_behaviour(s, pointer_pos, look_ahead, breath);
+    update_owl_behaviour(s, pointer_pos, look_ahead, breath, dt);
     draw_owl(s, eyes, look_ahead, breath);
     if (spawn_question) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
     if (new_notify || spawn_question) draw_thought_cloud(s.bt);
     // The menu, the scan, the bubble and the badge: the scan uses the clock line's time.
     const SceneClocks clocks{s.bt, s.laugh, s.lte};
     const std::tm now = home_menu(clocks);
-    due_event_scan(now, global_time);
+    due_event_scan(now, dt);
     bubble_button(clocks);
-    notify_sound_and_badge(s.play_sfx_te, s.bt, global_time);
-    run_effects(plan_effects(s));
+    notify_sound_and_badge(s.play_sfx_te, s.bt, dt);
+    run_effects(plan_effects(s), dt);
     run_question_sound(s);
-    run_question_time_out(s);
+    run_question_time_out(s, dt);
   glPopMatrix();
   end_blending();
 }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "engine/button.h"
 #include "engine/engine.h"
@@ -14,6 +13,7 @@
 #include "quiz/quiz_state.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 

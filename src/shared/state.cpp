@@ -1,6 +1,8 @@
 // Definitions of the shared state.
 #include "shared/state.h"
 
+#include "shared/navigation.h"
+
 int menu_case_id = -1;
 bool enable_sfx = true;
 std::tm frame_local_time{};
@@ -20,3 +22,16 @@ bool spawn_laugh = false;
 bool force_back_hm = false;
 int n_notify = 0;
 bool new_notify = false;
+
+void reset_shared_flags() {
+  go_home();
+  take_redraw_request();
+  enable_sfx = true;
+  frame_local_time = std::tm{};
+  edit_event = nullptr;
+  spawn_question = false;
+  spawn_laugh = false;
+  force_back_hm = false;
+  n_notify = 0;
+  new_notify = false;
+}

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e_sound.h"
 #include "e2e_clock.h"
 #include "e2e_screen.h"
+#include "e2e_sound.h"
 #include "e2e_support.h"
+#include "shared/layout.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
-#include "shared/layout.h"
 
 namespace {
 

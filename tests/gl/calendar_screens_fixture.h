@@ -10,14 +10,15 @@
 #include <filesystem>
 #include <iterator>
 
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
 #include "calendar/screens.h"
 #include "engine/input_state.h"
-#include "shared/navigation.h"
 #include "gl/calendar_screens_support.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 
@@ -29,28 +30,13 @@ constexpr float kNowhereX = 500, kNowhereY = 250;
 class CalendarScreens : public testing::Test {
  protected:
   void SetUp() override {
+    reset_program_state();
     pin_frame_time(thursday());
-    reset_event_list_state();
-    reset_event_editor_state();
-    events.clear();
-    edit_event = nullptr;
     open_event_list();
-    force_back_hm = false;
-    single_touch = false;
-    reset_keys_state();
-    global_time = 0;
     point_at_screen(kNowhereX, kNowhereY);
     glColor4f(1, 1, 1, 1);
   }
-  void TearDown() override {
-    events.clear();
-    edit_event = nullptr;
-    go_home();
-    force_back_hm = false;
-    single_touch = false;
-    reset_keys_state();
-    pin_local_time(nullptr);
-  }
+  void TearDown() override { reset_program_state(); }
 
   // One frame of whichever calendar screen is selected (again at once when a screen asks, as
   // the frame routine does), then the frame end's input clear.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "shared/state.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
+#include "shared/state.h"
 #include "support/calendar_time.h"
 
 namespace screens_test {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/state.h"
 #include "engine/engine.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "app/app.h"
+#include "engine/input_state.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
-#include "engine/input_state.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "shared/state.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 

@@ -12,15 +12,16 @@
 #include <string>
 #include <thread>
 
-#include "shared/layout.h"
-#include "shared/navigation.h"
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
 #include "home/home_menu.h"
 #include "platform/browser.h"
 #include "quiz/question.h"
+#include "shared/layout.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 
@@ -49,25 +50,13 @@ class HomeMenu : public testing::Test {
     std::filesystem::remove("/tmp/pennuzzo-shell-ran");
     static const GLuint white_icon = make_solid_texture(255, 255, 255);
     for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_icon;
-    go_home();
-    n_notify = 0;
-    new_notify = false;
-    spawn_question = false;
-    enable_sfx = true;
-    edit_event = nullptr;
-    events.clear();
-    single_touch = false;
+    reset_program_state();
     point_at_screen(256, 256);
     glColor4f(1, 1, 1, 1);
   }
   void TearDown() override {
     for (int i = 0; i < 9; ++i) icns[i] = saved_icons_[i];
-    events.clear();
-    edit_event = nullptr;
-    n_notify = 0;
-    new_notify = false;
-    spawn_question = false;
-    enable_sfx = true;
+    reset_program_state();
   }
 
   void menu_frame() {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
@@ -24,6 +24,7 @@
 #include "home/sprite_crop.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 
 namespace {
@@ -86,16 +87,10 @@ class HomeScene : public testing::Test {
     saved_ = current_textures();
     forget_sprite_crops();
     set_sprite_cropping(true);
-    reset_owl_state();
+    reset_program_state();
     OwlState& s = owl_state();
     draw_random_starts(s);
     s.next_sq = s.next_ce = s.next_st = s.next_swap = 5000;  // no timer fires by itself
-    spawn_question = spawn_laugh = new_notify = false;
-    n_notify = 0;
-    events.clear();
-    edit_event = nullptr;
-    global_time = 0;
-    single_touch = false;
     point_at_screen(256, 30);
     point_pointer_at(-2000, 70);  // far left, at the height of the eyes
     glColor4f(1, 1, 1, 1);
@@ -105,13 +100,7 @@ class HomeScene : public testing::Test {
     glDeleteTextures(static_cast<GLsizei>(made_.size()), made_.data());
     forget_sprite_crops();
     set_sprite_cropping(true);
-    pin_desktop_pointer(nullptr);
-    reset_owl_state();
-    spawn_question = spawn_laugh = new_notify = false;
-    n_notify = 0;
-    global_time = 0;
-    sleep_fx.reset();
-    smoke_fx.reset();
+    reset_program_state();
     smoke_fx.emitters.splice(smoke_fx.emitters.end(), parked_smoke_);
   }
 
@@ -210,10 +199,10 @@ TEST_F(HomeScene, PupilLayersShowOnlyInPoseZeroWithOpenEyes) {
   for (int pose = 0; pose < 3; ++pose) {
     for (bool closed : {false, true}) {
       SCOPED_TRACE("pose " + std::to_string(pose) + (closed ? " closed" : " open"));
-      anim = pose;
+      owl_state().anim = pose;
       owl_state().close_eyes = closed;
       frame();
-      ASSERT_EQ(anim, pose);
+      ASSERT_EQ(owl_state().anim, pose);
       const Colour body = closed ? kClosed[pose] : kBody[pose];
       EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), body.r, body.g, body.b));
       const bool pupils = pose == 0 && !closed;
@@ -337,14 +326,14 @@ TEST_F(HomeScene, SleepEffectPlaysWhileAsleepAndSmokeDuringAnOffer) {
   ASSERT_GT(smoke_fx.emitter_count(), 0u) << "smoke.vfx did not load";
   use_blank_scene();
   global_time = 1.0f / 30;
-  anim = 2;
+  owl_state().anim = 2;
   owl_state().sleep_state = 2;
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_GT(sleep_fx.particle_count(), 0u);
   EXPECT_EQ(smoke_fx.particle_count(), 0u);
   new_notify = true;  // a due event wakes the owl at once, and the effect is reset
   frame();
-  EXPECT_EQ(anim, 0);
+  EXPECT_EQ(owl_state().anim, 0);
   EXPECT_EQ(sleep_fx.particle_count(), 0u);
 
   spawn_question = true;
@@ -383,7 +372,7 @@ class CroppedDrawing : public HomeScene {
     OwlState& s = owl_state();
     draw_random_starts(s);
     s.next_sq = s.next_ce = s.next_st = s.next_swap = 5000;
-    anim = c.anim;
+    owl_state().anim = c.anim;
     s.close_eyes = c.close_eyes;
     s.laugh = c.laugh;
     s.lte = c.laugh ? 3 : 0;

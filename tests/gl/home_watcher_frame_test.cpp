@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
@@ -13,6 +13,7 @@
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "shared/state.h"
 #include "support/calendar_time.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,7 @@ class WatcherInTheHomeFrame : public testing::Test {
  protected:
   void SetUp() override {
     link_assets_into(dir_.path());
+    reset_program_state();
     const std::tm now = local_tm(17, 12, 2026, 10, 0, 4);  // Thursday
     pin_local_time(&now);
     const DesktopPoint far_away{5000, 5000};  // outside the window: no hover, no pointer rule
@@ -33,12 +35,6 @@ class WatcherInTheHomeFrame : public testing::Test {
     icns[0] = make_solid_texture(255, 255, 255);
     icns[6] = make_solid_texture(0, 0, 255);
     notify_circle = make_solid_texture(255, 0, 0);
-    reset_owl_state();
-    events.clear();
-    n_notify = 0;
-    new_notify = false;
-    spawn_question = false;
-    edit_event = nullptr;
     global_time = 0.016f;
   }
   void TearDown() override {
@@ -46,12 +42,7 @@ class WatcherInTheHomeFrame : public testing::Test {
     icns[0] = saved_[1];
     icns[6] = saved_[2];
     notify_circle = saved_[3];
-    events.clear();
-    edit_event = nullptr;
-    n_notify = 0;
-    new_notify = false;
-    pin_local_time(nullptr);
-    pin_desktop_pointer(nullptr);
+    reset_program_state();
   }
   void home_frame() {
     begin_test_frame();
@@ -83,7 +74,7 @@ TEST_F(WatcherInTheHomeFrame, BadgeAndBubbleFirstThenCloudAndGreyMenu) {
   home_frame();
   EXPECT_TRUE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 2)) << "the cloud from the next frame";
   EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 128, 128, 128, 2)) << "the first entry greyed";
-  EXPECT_EQ(anim, 0) << "the owl turns to the user";
+  EXPECT_EQ(owl_state().anim, 0) << "the owl turns to the user";
   EXPECT_EQ(AudioEngine.spawn_count[0], played + 1) << "the sound repeats only after 35 s";
 }
 

@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/layout.h"
-#include "shared/navigation.h"
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "engine/input_state.h"
 #include "quiz/question.h"
 #include "quiz/quiz_screen.h"
 #include "quiz/quiz_state.h"
+#include "shared/layout.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 
 namespace {
@@ -28,21 +29,16 @@ class QuizScreen : public testing::Test {
     // Dark faces of two colours: the white labels tint cleanly over them.
     button[0] = make_solid_texture(0, 0, 60);
     button[1] = make_solid_texture(60, 60, 0);
-    reset_quiz_state();
+    reset_program_state();
     question_id = 0;  // the whale question: the right answer is 2
     start_quiz();
-    spawn_laugh = false;
-    enable_sfx = true;
-    single_touch = false;
     glColor4f(1, 1, 1, 1);
   }
   void TearDown() override {
     glDeleteTextures(2, button);
     button[0] = saved_faces_[0];
     button[1] = saved_faces_[1];
-    enable_sfx = true;
-    spawn_laugh = false;
-    single_touch = false;
+    reset_program_state();
   }
 
   void frame() {

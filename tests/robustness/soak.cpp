@@ -18,8 +18,6 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "shared/navigation.h"
-#include "shared/state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
@@ -29,6 +27,8 @@
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 
@@ -137,7 +137,7 @@ const char* insane_timer(const OwlState& s, double since_laugh) {
   if (!within(s.bt, 0, kBtBound)) return "bt";
   const double phase = std::fmod(since_laugh - s.bt, kPi);
   if (std::min(phase, kPi - phase) > 1e-3 * since_laugh + 0.05) return "bt phase";
-  if (anim < 0 || anim > 2) return "anim";
+  if (owl_state().anim < 0 || owl_state().anim > 2) return "anim";
   return nullptr;
 }
 
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
               AudioEngine.spawn_count[0], events.size(), gl_error);
   const OwlState& s = owl_state();
   std::printf("soak: owl at the end: bt %.3f (home %.3f), sqt %.1f, next_sq %.1f, sleep_state %d, anim %d\n", s.bt,
-              home, s.sqt, s.next_sq, s.sleep_state, anim);
+              home, s.sqt, s.next_sq, s.sleep_state, owl_state().anim);
 
   bool ok = true;
   if (rss_end - rss_start > kMaxRssGrowthKiB) {

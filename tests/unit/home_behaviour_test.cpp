@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/owl_behaviour.h"
+#include "shared/state.h"
 
 namespace {
 
@@ -22,19 +23,12 @@ const vector3f kPointerInside(256, 256, 0);
 class OwlBehaviour : public testing::Test {
  protected:
   void SetUp() override {
-    reset_owl_state();
-    spawn_question = spawn_laugh = new_notify = false;
-    enable_sfx = true;
+    reset_program_state();
     global_time = kFrame;
     set_rand_intvf_seeded(true);
     std::srand(2024);
   }
-  void TearDown() override {
-    reset_owl_state();
-    spawn_question = spawn_laugh = new_notify = false;
-    enable_sfx = true;
-    global_time = 0;
-  }
+  void TearDown() override { reset_program_state(); }
 
   // The random starts drawn, then the chosen timers set far away so only the timers a test
   // is about can fire.
@@ -51,11 +45,11 @@ class OwlBehaviour : public testing::Test {
   // Steps 6 to 8, 18 (sound) and 19 of one home frame, as the scene runs them.
   void frame(const vector3f& pointer = kPointerOutside) {
     OwlState& s = owl_state();
-    breath = advance_breath(s);
+    breath = advance_breath(s, global_time);
     look_ahead = false;
-    update_owl_behaviour(s, pointer, look_ahead, breath);
+    update_owl_behaviour(s, pointer, look_ahead, breath, global_time);
     run_question_sound(s);
-    run_question_time_out(s);
+    run_question_time_out(s, global_time);
   }
   void run_for(float seconds, const vector3f& pointer = kPointerOutside) {
     const int frames = static_cast<int>(seconds * kFramesPerSecond);
@@ -98,7 +92,7 @@ TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstInte
     EXPECT_EQ(s.next_swap, want.next_swap);
     EXPECT_FALSE(s.close_eyes);
     EXPECT_FALSE(look_ahead);
-    EXPECT_EQ(anim, 0);
+    EXPECT_EQ(owl_state().anim, 0);
     EXPECT_FALSE(spawn_question);
 
     float first_blink = -1, first_look = -1, first_pose = -1, first_offer = -1;
@@ -107,7 +101,7 @@ TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstInte
       const float t = static_cast<float>(f) * kFrame;
       if (first_blink < 0 && s.close_eyes) first_blink = t;
       if (first_look < 0 && look_ahead) first_look = t;
-      if (first_pose < 0 && anim != 0) first_pose = t;
+      if (first_pose < 0 && owl_state().anim != 0) first_pose = t;
       if (first_offer < 0 && spawn_question) first_offer = t;
     }
     EXPECT_GT(first_blink, want.next_ce);
@@ -143,14 +137,14 @@ TEST_P(OfferWhileSleeping, TheOfferWaitsUntilTheFirstFrameOutOfTheSleepingPostur
   OwlState& s = quiet_owl();
   s.next_sq = 10;
   s.next_swap = 20;  // the pose timer wakes the owl after 20 s, then it wakes for a second
-  anim = 2;
+  owl_state().anim = 2;
   s.sleep_state = GetParam();
   int woke_at = -1, offered_at = -1;
   for (int f = 1; offered_at < 0 && f < 40 * kFramesPerSecond; ++f) {
-    const int pose_before = anim;
+    const int pose_before = owl_state().anim;
     frame();
     if (spawn_question) offered_at = f;
-    if (pose_before == 2 && anim != 2) woke_at = f;
+    if (pose_before == 2 && owl_state().anim != 2) woke_at = f;
   }
   ASSERT_GT(woke_at, 20 * kFramesPerSecond);
   EXPECT_EQ(offered_at, woke_at + 1);
@@ -162,7 +156,7 @@ TEST_F(OwlBehaviour, SleepGoesThroughDrowsyAsleepAndWakingStages) {
   OwlState& s = quiet_owl();
   s.next_ce = 1.5f;  // blinking goes on: it must not open the eyes of a sleeping owl
   s.next_swap = 5;
-  anim = 2;
+  owl_state().anim = 2;
   struct Expect {
     float at_s;
     int anim, sleep_state;
@@ -171,15 +165,15 @@ TEST_F(OwlBehaviour, SleepGoesThroughDrowsyAsleepAndWakingStages) {
   float t = 0;
   for (const Expect& e : timeline) {
     while (t < e.at_s) {
-      const bool was_asleep = anim == 2 && s.sleep_state == 2;
+      const bool was_asleep = owl_state().anim == 2 && s.sleep_state == 2;
       frame();
       t += kFrame;
       // Closed from the frame after the owl fell asleep, for as long as it stays asleep.
-      if (was_asleep && anim == 2 && s.sleep_state == 2) {
+      if (was_asleep && owl_state().anim == 2 && s.sleep_state == 2) {
         ASSERT_TRUE(s.close_eyes) << "asleep with open eyes at " << t;
       }
     }
-    EXPECT_EQ(anim, e.anim) << "at " << e.at_s << " s";
+    EXPECT_EQ(owl_state().anim, e.anim) << "at " << e.at_s << " s";
     EXPECT_EQ(s.sleep_state, e.sleep_state) << "at " << e.at_s << " s";
   }
 }
@@ -187,21 +181,21 @@ TEST_F(OwlBehaviour, SleepGoesThroughDrowsyAsleepAndWakingStages) {
 TEST_F(OwlBehaviour, PointerInsideTakesPoseZeroStopsLookingAheadAndWakesASleepingOwl) {
   OwlState& s = quiet_owl();
   s.next_st = 0;  // looking ahead from the first frame
-  anim = 1;
+  owl_state().anim = 1;
   frame();
   EXPECT_TRUE(look_ahead);
-  EXPECT_EQ(anim, 1);
+  EXPECT_EQ(owl_state().anim, 1);
   frame(kPointerInside);
   EXPECT_FALSE(look_ahead);
-  EXPECT_EQ(anim, 0);
+  EXPECT_EQ(owl_state().anim, 0);
 
-  anim = 2;
+  owl_state().anim = 2;
   s.sleep_state = 2;
   frame(kPointerInside);
-  EXPECT_EQ(anim, 2);
+  EXPECT_EQ(owl_state().anim, 2);
   EXPECT_EQ(s.sleep_state, 3);
   run_for(1.1f, kPointerInside);
-  EXPECT_EQ(anim, 0);
+  EXPECT_EQ(owl_state().anim, 0);
   EXPECT_EQ(s.sleep_state, 0);
 }
 
@@ -218,23 +212,23 @@ TEST_F(OwlBehaviour, PoseTimerInPoseOneOrZeroPicksAnotherPoseAndItsInterval) {
   OwlState& s = quiet_owl();
   bool seen[3] = {true, false, false};
   for (int round = 0; round < 30; ++round) {
-    const int before = anim;
+    const int before = owl_state().anim;
     s.sleep_state = 0;
     s.swap_te = 0;
     s.next_swap = 0;  // expires in the next frame
     frame();
     if (before == 2) {
-      EXPECT_EQ(anim, 2);
+      EXPECT_EQ(owl_state().anim, 2);
       EXPECT_EQ(s.sleep_state, 3);
-      anim = 0;
+      owl_state().anim = 0;
       continue;
     }
-    ASSERT_NE(anim, before);
-    seen[anim] = true;
-    const float low = anim == 1 ? 10 : anim == 2 ? 30 : 20;
-    const float high = anim == 1 ? 20 : 60;
-    EXPECT_GE(s.next_swap, low) << "pose " << anim;
-    EXPECT_LE(s.next_swap, high) << "pose " << anim;
+    ASSERT_NE(owl_state().anim, before);
+    seen[owl_state().anim] = true;
+    const float low = owl_state().anim == 1 ? 10 : owl_state().anim == 2 ? 30 : 20;
+    const float high = owl_state().anim == 1 ? 20 : 60;
+    EXPECT_GE(s.next_swap, low) << "pose " << owl_state().anim;
+    EXPECT_LE(s.next_swap, high) << "pose " << owl_state().anim;
   }
   EXPECT_TRUE(seen[1] && seen[2]);
 }
@@ -243,7 +237,7 @@ TEST_F(OwlBehaviour, LaughLastsFifteenAndAHalfSecondsWithClosedEyesAndBounce) {
   OwlState& s = quiet_owl();
   run_for(2);
   const unsigned spawned = AudioEngine.spawn_count[0];
-  anim = 2;
+  owl_state().anim = 2;
   s.sleep_state = 2;  // a laugh requested while the owl sleeps
   spawn_laugh = true;
   frame();
@@ -256,7 +250,7 @@ TEST_F(OwlBehaviour, LaughLastsFifteenAndAHalfSecondsWithClosedEyesAndBounce) {
   float widest_bounce = 0;
   while (s.laugh && laughing_frames < 20 * kFramesPerSecond) {
     frame();
-    EXPECT_EQ(anim, 0);
+    EXPECT_EQ(owl_state().anim, 0);
     EXPECT_TRUE(s.close_eyes);
     EXPECT_TRUE(look_ahead);
     const float bounce = std::fabs(breath - 3 * std::sin(2 * s.bt));
@@ -288,13 +282,13 @@ TEST_F(OwlBehaviour, DueEventOrQuestionOfferCancelsALaughAndTakesPoseZero) {
     spawn_laugh = true;
     run_for(1);
     ASSERT_TRUE(s.laugh);
-    anim = 2;
+    owl_state().anim = 2;
     s.sleep_state = 2;
     *flag = true;
     frame();
     EXPECT_FALSE(s.laugh);
     EXPECT_EQ(s.lte, 0);
-    EXPECT_EQ(anim, 0);
+    EXPECT_EQ(owl_state().anim, 0);
     EXPECT_TRUE(look_ahead);
     EXPECT_EQ(s.sleep_state, 2);
     *flag = false;
@@ -336,7 +330,7 @@ TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAg
   while (!spawn_question) frame();
   while (spawn_question && offer_frames < 30 * kFramesPerSecond) {
     ++offer_frames;
-    EXPECT_EQ(anim, 0);
+    EXPECT_EQ(owl_state().anim, 0);
     EXPECT_TRUE(look_ahead);
     frame();
   }
@@ -352,11 +346,11 @@ TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAg
 TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   OwlState& s = owl_state();
   global_time = 1.0f / 60;
-  float previous = advance_breath(s);
+  float previous = advance_breath(s, global_time);
   float steepest = 0;
   const long frames = 7L * 24 * 3600 * 60;
   for (long f = 0; f < frames; ++f) {
-    const float breath = advance_breath(s);
+    const float breath = advance_breath(s, global_time);
     steepest = std::fmax(steepest, std::fabs(breath - previous));
     previous = breath;
   }
@@ -364,7 +358,7 @@ TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   // bt near 3217 s), with no jump anywhere.
   EXPECT_LE(steepest, 0.101f);
   const float bt = s.bt;
-  advance_breath(s);
+  advance_breath(s, global_time);
   EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
 }
 

@@ -5,21 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "shared/navigation.h"
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "home/home_calm.h"
 #include "home/owl_behaviour.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 
 namespace {
 
-void everything_quiet() {
-  reset_owl_state();
-  go_home();
-  spawn_question = false;
-  spawn_laugh = false;
-  n_notify = 0;
-  new_notify = false;
-}
+void everything_quiet() { reset_program_state(); }
 
 TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
   everything_quiet();
@@ -32,7 +26,7 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
       {"a due event counted", [] { n_notify = 1; }},
       {"a due event found", [] { new_notify = true; }},
       {"asleep with the z's", [] {
-         anim = 2;
+         owl_state().anim = 2;
          owl_state().sleep_state = 2;
        }},
   };
@@ -42,7 +36,7 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
     EXPECT_FALSE(home_scene_calm()) << what;
   }
   everything_quiet();
-  anim = 2;  // drowsy, not yet asleep: no effect plays
+  owl_state().anim = 2;  // drowsy, not yet asleep: no effect plays
   EXPECT_TRUE(home_scene_calm());
   everything_quiet();
 }

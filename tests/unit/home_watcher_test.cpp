@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/state.h"
+#include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "home/due_event_watcher.h"
 #include "platform/local_time.h"
+#include "shared/state.h"
 #include "support/calendar_time.h"
 #include "support/temp_dir.h"
 
@@ -49,17 +50,10 @@ class Watcher : public testing::Test {
  protected:
   void SetUp() override {
     link_assets_into(dir_.path());  // the sounds, beside the database the scan may save
+    reset_program_state();
     pin_local_time(&kThursday);
-    events.clear();
-    edit_event = nullptr;
-    n_notify = 0;
-    new_notify = false;
   }
-  void TearDown() override {
-    events.clear();
-    edit_event = nullptr;
-    pin_local_time(nullptr);
-  }
+  void TearDown() override { reset_program_state(); }
   int scan_one(const Event& e, const std::tm& now = kThursday, float dt = 0) {
     events.clear();
     events.push_back(e);
