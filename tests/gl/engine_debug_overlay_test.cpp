@@ -41,3 +41,32 @@ TEST(DebugOverlay, OutlinesEachButtonOfTheFrameOnlyWhenOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Debug builds stop a frame that leaves a matrix pushed or a GL error pending, and say which
+// screen it was; a clean frame passes.
+TEST(FrameEndChecksDeathTest, AnUnbalancedStackOrAPendingErrorStopsNamingTheScreen) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the checks are compiled in debug builds only";
+#else
+  testing::FLAGS_gtest_death_test_style = "fast";
+  const MatrixStackDepths start = matrix_stack_depths();
+  check_frame_end(start, "quiz");  // balanced, no error: nothing happens
+  EXPECT_DEATH(
+      {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        check_frame_end(start, "quiz");
+      },
+      "the quiz frame left the matrix stacks");
+  EXPECT_DEATH(
+      {
+        glEnable(0xFFFF);  // GL_INVALID_ENUM
+        check_frame_end(start, "event list");
+      },
+      "the event list frame left GL error 0x0500");
+#endif
+}
+
+}  // namespace
