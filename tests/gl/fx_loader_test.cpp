@@ -70,7 +70,7 @@ TEST_F(EffectLoad, ReloadReplacesTheEmitters) {
 TEST_F(EffectLoad, RefusedFilesKeepTheEmittersAndSayWhy) {
   const std::string good = vfx_block("1 1 0 1 2 3 4", 5);
   const std::string files[] = {
-      " " + vfx_header() + good,
+      std::string(" ").append(vfx_header()).append(good),  // append: GCC 12's -Wrestrict misfires on " " + temp
       "vfx\nver: 2\n" + good,
       vfx_header(1) + good,
       vfx_header(3) + good,

@@ -172,9 +172,13 @@ struct DamageCase {
   bool complains;
 };
 
+// "e0", "e1", ...; appended rather than "e" + std::to_string(i), on which GCC 12's -Wrestrict
+// misfires in optimised builds.
+std::string numbered_name(std::size_t i) { return std::string("e").append(std::to_string(i)); }
+
 Bytes file_of(std::int32_t count, std::size_t records, std::size_t extra_bytes = 0) {
   std::list<Event> list;
-  for (std::size_t i = 0; i < records; ++i) list.push_back(appointment(("e" + std::to_string(i)).c_str(), 1, 1, 2027, 0, 0));
+  for (std::size_t i = 0; i < records; ++i) list.push_back(appointment(numbered_name(i).c_str(), 1, 1, 2027, 0, 0));
   Bytes bytes = encode_events(list);
   put_i32(bytes, 0, count);
   bytes.resize(bytes.size() + extra_bytes, 0xAB);
@@ -200,8 +204,8 @@ TEST_F(EventStoreFile, DamagedFilesLoadWhatTheyHoldAndSaySoOnce) {
     const std::string said = load();
     EXPECT_EQ(events.size(), c.loaded);
     EXPECT_EQ(lines_in(said), c.complains ? 1u : 0u) << said;
-    int i = 0;
-    for (const Event& e : events) EXPECT_STREQ(e.name, ("e" + std::to_string(i++)).c_str());
+    std::size_t i = 0;
+    for (const Event& e : events) EXPECT_STREQ(e.name, numbered_name(i++).c_str());
   }
 }
 
