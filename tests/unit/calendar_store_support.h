@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
 #include "support/calendar_time.h"
@@ -68,15 +69,10 @@ inline std::vector<std::string> names_of(const std::list<Event>& list) {
 class StoreTest : public testing::Test {
  protected:
   void SetUp() override {
+    reset_program_state();
     pin(17, 12, 2026, 14, 35, 4);
-    events.clear();
-    edit_event = nullptr;
   }
-  void TearDown() override {
-    events.clear();
-    edit_event = nullptr;
-    pin_local_time(nullptr);
-  }
+  void TearDown() override { reset_program_state(); }
 };
 
 }  // namespace store_test
