@@ -16,7 +16,6 @@
 #include "home/home_calm.h"
 #include "platform/clock.h"
 #include "platform/x_wait.h"
-#include "shared/state.h"
 
 namespace {
 
