@@ -74,6 +74,7 @@ void report_first_frame_once() {
 void display() {
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();
+  begin_input_frame();
   draw_frame();
   while (take_redraw_request()) draw_frame();
   glFlush();
@@ -82,8 +83,7 @@ void display() {
   report_first_frame_once();
   GetGlobalTime(global_time);
   if (global_time > kStallSeconds) global_time = 0;
-  single_touch = false;
-  reset_keys_state();
+  end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();
 }

@@ -39,23 +39,29 @@ void reshape(int width, int height) {
 }
 
 void mouse(int x, int y) {
-  touch_coord_x = static_cast<float>(x);
-  touch_coord_y = static_cast<float>(y);
+  input_motion(static_cast<float>(x), static_cast<float>(y));
   note_user_activity();
 }
 
+// A press is kept until a frame has taken it as a click, however soon the release follows.
 void mouse_event(int button, int state, int, int) {
   if (button != GLUT_LEFT_BUTTON) return;
-  single_touch = (state == GLUT_DOWN);
   note_user_activity();
-  if (!single_touch) return;
+  if (state != GLUT_DOWN) {
+    input_release();
+    return;
+  }
+  input_press();
   if (debug_input()) report_click();
   // A press is drawn at once rather than after the rest of a paced frame.
   glutPostRedisplay();
 }
 
+// Typed characters queue up in typing order for the text fields; key_state keeps which keys
+// went down in this frame.
 void keyboard_down(unsigned char key, int, int) {
   key_state[normalise_key(key)] = 1;
+  input_typed(normalise_key(key));
   note_user_activity();
   if (debug_input()) std::fprintf(stderr, "pennuzzo: key %d down\n", normalise_key(key));
   glutPostRedisplay();

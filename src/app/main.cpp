@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
+#include "calendar/event_editor.h"
 #include "platform/local_time.h"
 #include "shared/state.h"
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   std::atexit(close_audio_device);
   AudioEngine.initialize();
   init();
+  // Registered after the events are loaded, so it runs before the list is destroyed: what
+  // was typed into an event open in the editor survives the window closed or a SIGTERM.
+  std::atexit(save_edit_at_exit);
   configure_frame_pacing_from_environment();
   std::signal(SIGTERM, on_terminate_signal);
   std::signal(SIGINT, on_terminate_signal);

@@ -86,6 +86,12 @@ double ConvertDAM(int day, int month, int year, int hour, int minute) {
   return wall_clock_minutes(day, month, year, hour, minute);
 }
 
+int days_in_month(int month, int year) {
+  if (month < 1 || month > 12) return 31;
+  return static_cast<int>(days_to_month_start(static_cast<std::int64_t>(year) + month / 12, month % 12 + 1) -
+                          days_to_month_start(year, month));
+}
+
 bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now) {
   if (a.type == kTypeReminder) return b.type != kTypeReminder;
   if (b.type == kTypeReminder) return false;

@@ -55,6 +55,8 @@ inline constexpr float kLoadedReminderTimer = 10800;
 // month outside its range rolls into the neighbouring month or year, so the difference of
 // two counts is the real number of minutes between them. Defined for every int input.
 double ConvertDAM(int day, int month, int year, int hour, int minute);
+// Days in `month` (1..12) of `year` by the Gregorian calendar; 31 for a month outside 1..12.
+int days_in_month(int month, int year);
 // Reminders first (stable), then appointments and weekly events by when they next fall due.
 // Reads the local time itself.
 bool sort_by_date(const Event& a, const Event& b);

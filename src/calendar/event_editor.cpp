@@ -25,6 +25,12 @@ constexpr float kTabLabelX[3] = {80, 243.5f, 391.5f};
 constexpr const char* kTabLabel[3] = {"appuntamento", "settimanale", "promemoria"};
 constexpr float kTabLabelY = 477;
 constexpr float kConfirmLabelX = 402, kConfirmLabelY = 436.5f;
+// The armed bin: tinted red, with a tag hanging below it on the wood.
+constexpr float kArmedBinTint[4] = {1, 0.5f, 0.5f, 1};
+constexpr WidgetRect kArmedTag = {463, 461.5f, 40, 9.5f};
+constexpr float kArmedTagColour[4] = {0.55f, 0.05f, 0.05f, 1};
+constexpr float kArmedTagTextSize = 8;
+constexpr const char* kArmedText = "elimina?";
 constexpr float kNameX = 28, kNameY = 210;
 constexpr float kDescriptionX = 28, kDescriptionY = 170;
 constexpr int kDescriptionCharsPerLine = 43;
@@ -69,6 +75,28 @@ int wrapped_step(int value, int delta, const WrapRule& rule) {
   if (v > rule.high) v = rule.above_high;
   if (v < rule.low) v = rule.below_low;
   return static_cast<int>(v);
+}
+
+// Up past the month's length gives 1, down below 1 gives the length; a value that was
+// already outside (a damaged file, 31 February) is brought within the month.
+int stepped_day(int day, int delta, int length) {
+  long long v = static_cast<long long>(day) + delta;
+  if (delta > 0 && v > length) v = 1;
+  if (delta < 0 && v < 1) v = length;
+  if (v > length) v = length;
+  if (v < 1) v = 1;
+  return static_cast<int>(v);
+}
+
+void keep_day_in_month(Date& date) {
+  const int length = days_in_month(date.month, date.year);
+  if (date.day > length) date.day = length;
+  if (date.day < 1) date.day = 1;
+}
+
+bool same_date_and_time(const Event& a, const Event& b) {
+  return a.date.day == b.date.day && a.date.month == b.date.month && a.date.year == b.date.year &&
+         a.wday == b.wday && a.time.hour == b.time.hour && a.time.minute == b.time.minute;
 }
 
 int& field_of(Event& event, DateField field) {
@@ -131,16 +159,46 @@ void remove_event(const Event* target) {
   }
 }
 
+void draw_armed_tag() {
+  glDisable(GL_TEXTURE_2D);
+  glColor4fv(kArmedTagColour);
+  PushScreenSpace();
+    glTranslatef(kArmedTag.x, kArmedTag.y, 0);
+    DrawRect(2 * kArmedTag.half_width, 2 * kArmedTag.half_height, 0);
+  PopScreenSpace();
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  const float text_y = kArmedTag.y - kArmedTagTextSize;
+  glPrintText(kArmedTag.x, text_y, kArmedTagTextSize, true, "%s", kArmedText);
+}
+
+// The bin of the editor: true when this click deletes (the second within the time).
+bool bin_clicked_twice() {
+  Button bin = make_button(button_trash, kCloseRect);
+  // Decided first, so the click that arms it shows it armed in the same frame.
+  const bool deletes = bin_deletes(state.bin, bin.isClicked(), single_touch, global_time);
+  if (!state.bin.armed) {
+    bin.Display(true);
+    return deletes;
+  }
+  glColor4fv(kArmedBinTint);
+  bin.Display(false);
+  glColor4f(1, 1, 1, 1);
+  draw_armed_tag();
+  return deletes;
+}
+
 // Delete (editor) or dismiss (view). The frame is drawn again at once on the new screen;
 // true then, and the caller touches nothing more of this frame or of the event.
 bool leave_button(const Event& event, bool in_view, double left) {
-  if (!shown_clicked(make_button(in_view ? button_check : button_trash, kCloseRect))) return false;
+  const bool leaves = in_view ? shown_clicked(make_button(button_check, kCloseRect)) : bin_clicked_twice();
+  if (!leaves) return false;
   if (!in_view || (left <= 0 && event.type != kTypeWeekly)) remove_event(edit_event);
   edit_event = nullptr;
   if (in_view) go_home();
   else open_event_list();
-  single_touch = false;  // the new screen must not take this click for one on its own button
-  state.edit_tf = 0;     // the click ends text editing, as every click does
+  consume_click();    // the new screen must not take this click for one on its own button
+  state.edit_tf = 0;  // the click ends text editing, as every click does
   SaveEvents();
   request_redraw_at_once();
   return true;
@@ -155,25 +213,62 @@ void type_labels(const Event& event) {
   glColor4f(1, 1, 1, 1);
 }
 
-void interval_lines(Event& event) {
-  glPrintText(kIntervalX, kIntervalY, kTextSize, false, "%s", interval_text(event.remind_every).c_str());
-  if (shown_clicked(make_button(button_arrow_u, kIntervalUpRect))) step_remind_every(event, +1);
-  if (shown_clicked(make_button(button_arrow_d, kIntervalDownRect))) step_remind_every(event, -1);
+// The arrow held down this frame, if any, and what each of its repeats does.
+struct HeldArrow {
+  int id = -1;  // which arrow: ids are distinct for every arrow of the screen
+  bool interval = false;
+  DateField field = DateField::kDay;
+  int delta = 0;
+};
+constexpr int kIntervalArrowId = 100;
+
+// Draws an arrow and acts on its click; notes it when the pointer holds it down.
+bool arrow(GLuint texture, float x, float y, int id, HeldArrow& held) {
+  Button b(texture, x, y, kArrowHalf, kArrowHalf);
+  b.Display(true);
+  if (b.isHeld()) held.id = id;
+  return b.isClicked();
 }
 
-void date_time_arrows(Event& event, float offset) {
-  for (const DateArrow& a : kDateArrows) {
-    if (a.type != kBothTypes && a.type != event.type) continue;
-    if (shown_clicked(Button(button_arrow_u, a.x, a.up_y + offset, kArrowHalf, kArrowHalf)))
-      step_date_field(event, a.field, +1);
-    if (shown_clicked(Button(button_arrow_d, a.x, a.down_y + offset, kArrowHalf, kArrowHalf)))
-      step_date_field(event, a.field, -1);
+void interval_lines(Event& event, HeldArrow& held) {
+  glPrintText(kIntervalX, kIntervalY, kTextSize, false, "%s", interval_text(event.remind_every).c_str());
+  for (int delta : {+1, -1}) {
+    const WidgetRect& r = delta > 0 ? kIntervalUpRect : kIntervalDownRect;
+    const int id = kIntervalArrowId + (delta > 0 ? 0 : 1);
+    if (arrow(delta > 0 ? button_arrow_u : button_arrow_d, r.x, r.y, id, held)) step_remind_every(event, delta);
+    if (held.id == id) held = {id, true, DateField::kDay, delta};
   }
 }
 
-void type_lines(Event& event, double left, bool in_view) {
+void date_time_arrows(Event& event, float offset, HeldArrow& held) {
+  int id = 0;
+  for (const DateArrow& a : kDateArrows) {
+    if (a.type != kBothTypes && a.type != event.type) {
+      id += 2;
+      continue;
+    }
+    for (int delta : {+1, -1}) {
+      const float y = (delta > 0 ? a.up_y : a.down_y) + offset;
+      if (arrow(delta > 0 ? button_arrow_u : button_arrow_d, a.x, y, id, held)) step_date_field(event, a.field, delta);
+      if (held.id == id) held = {id, false, a.field, delta};
+      ++id;
+    }
+  }
+}
+
+// Held past the delay, an arrow repeats; the minutes then move in fives.
+void repeat_held_arrow(Event& event, const HeldArrow& held) {
+  const int repeats = hold_repeats(state.arrow_hold, held.id, global_time);
+  for (int i = 0; i < repeats; ++i) {
+    if (held.interval) step_remind_every(event, held.delta);
+    else if (held.field == DateField::kMinute) step_minute_by_five(event, held.delta);
+    else step_date_field(event, held.field, held.delta);
+  }
+}
+
+void type_lines(Event& event, double left, bool in_view, HeldArrow& held) {
   if (event.type == kTypeReminder) {
-    if (!in_view) interval_lines(event);
+    if (!in_view) interval_lines(event, held);
     return;
   }
   if (event.type != kTypeAppointment && event.type != kTypeWeekly) return;
@@ -181,7 +276,7 @@ void type_lines(Event& event, double left, bool in_view) {
   glPrintText(kDateX, kDateY + offset, kTextSize, false, "%s",
               date_line_text(event, frame_local_time, in_view).c_str());
   glPrintText(kTimeX, kTimeY, kTextSize, false, "%s", time_line_text(event, left, in_view).c_str());
-  if (!in_view) date_time_arrows(event, offset);
+  if (!in_view) date_time_arrows(event, offset, held);
 }
 
 // Not drawn: the places of the two fields in the background picture.
@@ -205,8 +300,12 @@ void field_texts(const Event& event) {
 }
 
 void text_entry(Event& event) {
-  if (state.edit_tf == 1) take_typed_text(event.name, sizeof event.name, kNameLimit, key_state);
-  if (state.edit_tf == 2) take_typed_text(event.description, sizeof event.description, kDescriptionLimit, key_state);
+  if (state.edit_tf == 0) return;
+  const std::string typed = take_typed_text();
+  const bool ended = state.edit_tf == 1
+                         ? take_typed_text(event.name, sizeof event.name, kNameLimit, typed, true)
+                         : take_typed_text(event.description, sizeof event.description, kDescriptionLimit, typed, false);
+  if (ended) state.edit_tf = 0;
 }
 
 }  // namespace
@@ -215,31 +314,86 @@ EventEditorState& event_editor_state() { return state; }
 void reset_event_editor_state() { state = EventEditorState{}; }
 
 void step_date_field(Event& event, DateField field, int delta) {
+  const Event before = event;
   int& value = field_of(event, field);
-  const int stepped = wrapped_step(value, delta, rule_of(field));
-  if (stepped == value) return;
-  value = stepped;
-  event.notified_due = false;
+  if (field == DateField::kDay)
+    value = stepped_day(value, delta, days_in_month(event.date.month, event.date.year));
+  else
+    value = wrapped_step(value, delta, rule_of(field));
+  if (event.type == kTypeAppointment && field != DateField::kWday) keep_day_in_month(event.date);
+  if (!same_date_and_time(before, event)) event.notified_due = false;
+}
+
+void step_minute_by_five(Event& event, int direction) {
+  int& minute = event.time.minute;
+  if (minute < 0 || minute > 59) {
+    step_date_field(event, DateField::kMinute, direction);
+    return;
+  }
+  int next = direction > 0 ? (minute / 5 + 1) * 5 : (minute % 5 != 0 ? minute - minute % 5 : minute - 5);
+  if (next > 59) next = 0;
+  if (next < 0) next = 55;
+  const Event before = event;
+  minute = next;
+  if (event.type == kTypeAppointment) keep_day_in_month(event.date);
+  if (!same_date_and_time(before, event)) event.notified_due = false;
 }
 
 void step_remind_every(Event& event, int delta) {
   event.remind_every = wrapped_step(event.remind_every, delta, kRemindRule);
 }
 
-void take_typed_text(char* field, std::size_t size, std::size_t limit, const std::uint8_t keys[256]) {
-  if (size == 0) return;
+namespace {
+// Control codes of ASCII and of Latin-1: keys that are not characters.
+bool is_control(std::uint8_t c) { return c < 32 || (c >= 127 && c < 160); }
+}  // namespace
+
+bool take_typed_text(char* field, std::size_t size, std::size_t limit, std::string_view typed, bool return_ends) {
+  if (size == 0) return false;
   std::string text = field_string(field, size);
-  for (int k = 0; k < 256; ++k) {
-    if (!keys[k]) continue;
-    if (k == kDeleteKey) {
+  bool ended = false;
+  for (const char ch : typed) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (c == kEscapeKey || (c == kReturnKey && return_ends)) {
+      ended = true;
+      break;
+    }
+    if (c == kDeleteKey || c == kBackSpaceKey) {
       if (!text.empty()) text.pop_back();
-    } else if (k >= 3 && text.size() < limit) {
-      text.push_back(static_cast<char>(k));
+    } else if (!is_control(c) && text.size() < limit) {
+      text.push_back(ch);
     }
   }
   if (text.size() > size - 1) text.resize(size - 1);  // the terminator always fits
   std::memset(field, 0, size);
   std::memcpy(field, text.data(), text.size());
+  return ended;
+}
+
+bool bin_deletes(BinArming& bin, bool bin_clicked, bool clicked, float dt) {
+  if (bin.armed) {
+    bin.armed_s += dt > 0 ? dt : 0;
+    if (bin.armed_s > kDeleteConfirmSeconds) bin = BinArming{};
+  }
+  if (bin_clicked) {
+    if (bin.armed) {
+      bin = BinArming{};
+      return true;
+    }
+    bin.armed = true;
+    bin.armed_s = 0;
+    return false;
+  }
+  if (clicked) bin = BinArming{};
+  return false;
+}
+
+bool exit_saves_edit(Screen screen, const Event* event) { return screen == Screen::kEditor && event != nullptr; }
+
+void save_edit_at_exit() {
+  if (!exit_saves_edit(current_screen(), edit_event)) return;
+  edit_event->remind_timer = 0;  // as the confirm button does
+  SaveEvents();
 }
 
 void advance_cursor_blink(EventEditorState& s, float dt) {
@@ -291,7 +445,9 @@ void event_editor_screen() {
   if (!in_view) confirm_button(event);
   if (leave_button(event, in_view, left)) return;
   type_labels(event);
-  type_lines(event, left, in_view);
+  HeldArrow held;
+  type_lines(event, left, in_view, held);
+  if (!in_view) repeat_held_arrow(event, held);
   advance_cursor_blink(state, global_time);
   if (single_touch) state.edit_tf = 0;
   field_hit_areas(in_view);

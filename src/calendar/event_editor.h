@@ -7,13 +7,26 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+
+#include "engine/input_queue.h"
+#include "shared/navigation.h"
 
 struct Event;
+
+// The bin deletes only on a second click: the first arms it for kDeleteConfirmSeconds.
+inline constexpr float kDeleteConfirmSeconds = 3;
+struct BinArming {
+  bool armed = false;
+  float armed_s = 0;  // seconds since it was armed (editor time)
+};
 
 struct EventEditorState {
   int edit_tf = 0;   // the field being edited: 0 none, 1 the name, 2 the description
   bool ec = false;   // the text cursor is in the visible half of its blink
   float ecte = 0;    // seconds accumulated toward the next blink
+  HoldRepeat arrow_hold;  // the arrow held down, repeating
+  BinArming bin;
 };
 
 EventEditorState& event_editor_state();
@@ -22,20 +35,37 @@ void reset_event_editor_state();
 inline constexpr std::size_t kNameLimit = 17;          // characters that can be typed
 inline constexpr std::size_t kDescriptionLimit = 345;
 inline constexpr std::uint8_t kDeleteKey = 127;
+inline constexpr std::uint8_t kBackSpaceKey = 8;
+inline constexpr std::uint8_t kReturnKey = 13;
+inline constexpr std::uint8_t kEscapeKey = 27;
 
 
 // The date and time fields the arrows change, and their wrapping.
 enum class DateField { kDay, kMonth, kYear, kWday, kHour, kMinute };
 // One arrow click: +1 or -1 with the field's wrap; a change also clears notified_due.
 // Out-of-range values from a damaged file step without overflow and land back in range.
+// The day wraps within its month's length, and any step of an appointment's date or time
+// brings its day within the month (31 January a month on is 28 or 29 February).
 void step_date_field(Event& event, DateField field, int delta);
+// A repeat of a held minute arrow: on to the next multiple of 5 up or down, wrapping.
+void step_minute_by_five(Event& event, int direction);
 // The reminder interval: 0, 1, 2 wrapping both ways.
 void step_remind_every(Event& event, int delta);
 
-// Typed keys into a NUL-terminated field of `size` bytes: in ascending code order the
-// delete key removes the last character and codes 3..255 are appended while the text is
-// shorter than `limit`. The bytes after the text are zeroed.
-void take_typed_text(char* field, std::size_t size, std::size_t limit, const std::uint8_t keys[256]);
+// Typed characters, in typing order, into a NUL-terminated field of `size` bytes. The
+// delete key (and BackSpace) removes the last character; Escape, and Return where
+// `return_ends` (the name), end typing and nothing after them is taken; other control codes
+// (below 32, and 128 to 159) are not text and are dropped; every other byte is appended while
+// the text is shorter than `limit`. The bytes after the text are zeroed. True when typing ended.
+bool take_typed_text(char* field, std::size_t size, std::size_t limit, std::string_view typed, bool return_ends);
+
+// One editor frame of the bin: a first click arms it, a second within kDeleteConfirmSeconds
+// deletes (true). Time running out, or a click anywhere else, disarms it.
+bool bin_deletes(BinArming& bin, bool bin_clicked, bool clicked, float dt);
+
+// At exit: an event open in the editor is saved as if confirmed (the view saves nothing).
+bool exit_saves_edit(Screen screen, const Event* event);
+void save_edit_at_exit();
 
 // Adds dt seconds to the blink; past half a second the cursor toggles.
 void advance_cursor_blink(EventEditorState& state, float dt);

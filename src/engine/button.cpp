@@ -47,6 +47,8 @@ bool Button::isSelected() const {
 
 bool Button::isClicked() const { return single_touch && isSelected(); }
 
+bool Button::isHeld() const { return touch_held && isSelected(); }
+
 void Button::Display(bool highlight) {
   PushScreenSpace();
     glEnable(GL_BLEND);

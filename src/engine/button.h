@@ -17,6 +17,8 @@ class Button {
   void Display(bool highlight);
   bool isSelected() const;
   bool isClicked() const;
+  // The left button is down now with the pointer over it (a control being held).
+  bool isHeld() const;
 
   GLuint texture;
   vector3f pos;

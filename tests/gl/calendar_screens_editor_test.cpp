@@ -43,7 +43,8 @@ TEST_F(EventEditor, EveryArrowWraps) {
   };
   const Case cases[] = {
       {"day up", appointment(31, 12, 2026, 9, 0), 105, 385, nullptr, &Date::day, nullptr, 31, 1},
-      {"day down", appointment(1, 2, 2026, 9, 0), 105, 337, nullptr, &Date::day, nullptr, 1, 31},
+      {"day down", appointment(1, 3, 2026, 9, 0), 105, 337, nullptr, &Date::day, nullptr, 1, 31},
+      {"day down in February", appointment(1, 2, 2026, 9, 0), 105, 337, nullptr, &Date::day, nullptr, 1, 28},
       {"month up", appointment(5, 12, 2026, 9, 0), 150, 385, nullptr, &Date::month, nullptr, 12, 1},
       {"month down", appointment(5, 1, 2026, 9, 0), 150, 337, nullptr, &Date::month, nullptr, 1, 12},
       {"year up", appointment(5, 1, 2026, 9, 0), 210, 385, nullptr, &Date::year, nullptr, 2026, 2027},
@@ -149,25 +150,73 @@ TEST_F(EventEditor, TypingGoesIntoTheFieldClickedUntilTheNextClick) {
   Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
   click_at(kNameX, kNameY);
   EXPECT_EQ(event_editor_state().edit_tf, 1);
-  key_state['C'] = key_state['a'] = 1;
+  type("Ciao mondo");  // all between two frames
   frame();
-  EXPECT_STREQ(e.name, "Ca");
-  key_state[127] = 1;
+  EXPECT_STREQ(e.name, "Ciao mondo");
+  type("\x7f");
   frame();
-  EXPECT_STREQ(e.name, "C");
+  EXPECT_STREQ(e.name, "Ciao mond");
 
   click_at(kDescriptionX, kDescriptionY);
   EXPECT_EQ(event_editor_state().edit_tf, 2);
-  key_state['x'] = 1;
+  type("x\ry");
   frame();
-  EXPECT_STREQ(e.description, "x");
-  EXPECT_STREQ(e.name, "C");
+  EXPECT_STREQ(e.description, "xy");
+  EXPECT_STREQ(e.name, "Ciao mond");
 
   click_at(300, 300);  // outside both fields
   EXPECT_EQ(event_editor_state().edit_tf, 0);
-  key_state['y'] = 1;
+  type("z");
   frame();
-  EXPECT_STREQ(e.description, "x");
+  EXPECT_STREQ(e.description, "xy");
+}
+
+TEST_F(EventEditor, ReturnInTheNameAndEscapeEndTyping) {
+  Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
+  click_at(kNameX, kNameY);
+  type("Palestra\x1b\t\rX");
+  frame();
+  EXPECT_STREQ(e.name, "Palestra");
+  EXPECT_EQ(event_editor_state().edit_tf, 0);
+  type("Y");
+  frame();
+  EXPECT_STREQ(e.name, "Palestra");
+
+  click_at(kNameX, kNameY);
+  type("\tX\rY");
+  frame();
+  EXPECT_STREQ(e.name, "PalestraX");
+  EXPECT_EQ(event_editor_state().edit_tf, 0);
+
+  click_at(kDescriptionX, kDescriptionY);
+  type("a\x1b" "b");
+  frame();
+  EXPECT_STREQ(e.description, "a");
+  EXPECT_EQ(event_editor_state().edit_tf, 0);
+}
+
+TEST_F(EventEditor, AHeldArrowRepeatsAfterADelayAndMinutesMoveInFives) {
+  // From 17:00 to 09:30 without 37 clicks.
+  Event& e = open(appointment(18, 12, 2026, 17, 0), 1);
+  global_time = 1.0f / 60;
+  auto hold = [&](float sx, float sy, int frames) {
+    point_at_screen(sx, sy);
+    single_touch = touch_held = true;  // the press
+    for (int i = 0; i < frames; ++i) frame();
+    touch_held = false;
+    frame();
+    point_at_screen(kNowhereX, kNowhereY);
+  };
+  hold(105, 241 + kEditorOffset, 60);  // the press, then 59 frames held: repeats at 0.4 .. 0.9 s
+  EXPECT_EQ(e.time.hour, 17 - 1 - 6);
+  hold(150, 289 + kEditorOffset, 60);
+  EXPECT_EQ(e.time.minute, 30) << "1, then 5, 10 ... 30";
+  EXPECT_EQ(e.time.hour, 10);
+  hold(105, 241 + kEditorOffset, 1);  // a plain click steps once
+  EXPECT_EQ(e.time.hour, 9);
+  EXPECT_EQ(e.time.minute, 30);
+  for (int i = 0; i < 60; ++i) frame();  // released: nothing more
+  EXPECT_EQ(e.time.hour, 9);
 }
 
 TEST_F(EventEditor, AClickOnAFieldInTheViewNeverStartsEditing) {
@@ -204,7 +253,12 @@ TEST_F(EventEditor, DeleteRemovesTheEventAndShowsTheListInTheSameFrame) {
   add(appointment(20, 12, 2026, 9, 0, "resta"));
   open(appointment(18, 12, 2026, 9, 0, "via"), 1);
   force_back_hm = true;
-  click_at(kNameX, kNameY);  // editing when the delete click comes
+  click_at(kLeaveX, kLeaveY);  // arms the bin
+  ASSERT_EQ(events.size(), 2u);
+  click_at(kNameX, kNameY);    // editing when the delete click comes; this click disarms
+  click_at(kLeaveX, kLeaveY);
+  ASSERT_EQ(events.size(), 2u) << "a click elsewhere disarmed it";
+  EXPECT_EQ(saved_count(), -1);
   click_at(kLeaveX, kLeaveY);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_STREQ(events.front().name, "resta");
@@ -221,9 +275,62 @@ TEST_F(EventEditor, ADeleteOfAnEventNoLongerListedRemovesNothing) {
   Event stray = appointment(18, 12, 2026, 9, 0);
   open_event_in_editor(&stray);
   click_at(kLeaveX, kLeaveY);
+  click_at(kLeaveX, kLeaveY);
   EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(menu_case_id, 0);
   EXPECT_EQ(saved_count(), 1);
+}
+
+TEST_F(EventEditor, TheBinAsksOnceMoreTurningRedAndDeletesOnlyOnTheSecondClickInTime) {
+  Event& e = open(appointment(18, 12, 2026, 9, 0, "resta"), 1);
+  // Near-white pixels of the bin's picture, and the tag's dark red and white text below it.
+  auto bin_white = [] {
+    int n = 0;
+    for (float x = kLeaveX - 14; x <= kLeaveX + 14; x += 1.5f)
+      for (float y = kLeaveY - 13; y <= kLeaveY + 13; y += 1.5f) {
+        const Rgba c = read_screen_pixel(x, y);
+        if (c.r > 200 && c.g > 200 && c.b > 200) ++n;
+      }
+    return n;
+  };
+  auto tag_pixels = [](int& dark_red, int& white) {
+    dark_red = white = 0;
+    for (float x = 424; x <= 498; x += 1.5f)
+      for (float y = 455; y <= 469; y += 1.5f) {
+        const Rgba c = read_screen_pixel(x, y);
+        if (c.r > 100 && c.r < 180 && c.g < 40 && c.b < 40) ++dark_red;
+        if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+      }
+  };
+  frame();
+  int dark_red = 0, white = 0;
+  const int white_unarmed = bin_white();
+  tag_pixels(dark_red, white);
+  EXPECT_GT(white_unarmed, 10);
+  EXPECT_EQ(dark_red, 0);
+
+  click_at(kLeaveX, kLeaveY);
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(menu_case_id, 1);
+  EXPECT_EQ(saved_count(), -1) << "nothing saved by arming";
+  EXPECT_EQ(bin_white(), 0) << "the armed bin is red from the click's own frame";
+  tag_pixels(dark_red, white);
+  EXPECT_GT(dark_red, 100) << "the tag";
+  EXPECT_GT(white, 10) << "its text";
+
+  global_time = 0.5f;  // 3 s and a little more pass
+  for (int i = 0; i < 7; ++i) frame();
+  global_time = 0;
+  EXPECT_EQ(bin_white(), white_unarmed) << "disarmed after 3 s";
+  click_at(kLeaveX, kLeaveY);
+  EXPECT_EQ(events.size(), 1u) << "a click after the time arms again, no more";
+  global_time = 0.5f;
+  for (int i = 0; i < 5; ++i) frame();
+  global_time = 0;
+  EXPECT_STREQ(e.name, "resta");
+  click_at(kLeaveX, kLeaveY);
+  EXPECT_TRUE(events.empty()) << "the second click within 3 s deletes";
+  EXPECT_EQ(menu_case_id, 0);
 }
 
 TEST_F(EventEditor, TheEventTypeLabelIsGreen) {

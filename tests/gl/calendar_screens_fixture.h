@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string>
 
 #include "app/program_state.h"
 #include "calendar/event.h"
@@ -48,13 +49,17 @@ class CalendarScreens : public testing::Test {
       end_test_frame();
     } while (take_redraw_request());
     single_touch = false;
-    reset_keys_state();
+    end_input_frame();
   }
   void click_at(float sx, float sy) {
     point_at_screen(sx, sy);
     single_touch = true;
     frame();
     point_at_screen(kNowhereX, kNowhereY);
+  }
+  // Characters typed between this frame and the last, as the keyboard callback queues them.
+  void type(const std::string& text) {
+    for (char c : text) input_typed(static_cast<std::uint8_t>(c));
   }
 
   Event& add(const Event& e) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/app.h"
@@ -62,7 +63,7 @@ TEST_F(FrameRoutine, ClearsTheOneFrameInputAndBalancesTheStacks) {
 }
 
 TEST(InputCallbacks, OnlyTheLeftButtonClicksAtTheLastMotionPoint) {
-  single_touch = false;
+  reset_input_state();
   mouse(12, 34);
   EXPECT_EQ(touch_coord_x, 12.0f);
   EXPECT_EQ(touch_coord_y, 34.0f);
@@ -73,8 +74,34 @@ TEST(InputCallbacks, OnlyTheLeftButtonClicksAtTheLastMotionPoint) {
   mouse_event(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, 200);
   EXPECT_TRUE(single_touch);
   EXPECT_EQ(touch_coord_x, 12.0f);  // the button event's own position is ignored
+  EXPECT_TRUE(touch_held);
   mouse_event(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
-  EXPECT_FALSE(single_touch);  // pressed and released between frames: no click
+  EXPECT_TRUE(single_touch) << "released before a frame took it: still a click for the next frame";
+  EXPECT_FALSE(touch_held);
+  reset_input_state();
+}
+
+TEST_F(FrameRoutine, AQuickClickAndFastTypingReachTheNextFrameOnceAndInOrder) {
+  reset_input_state();
+  mouse(40, 50);
+  mouse_event(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+  mouse_event(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+  mouse(200, 200);
+  for (char c : std::string("Ciao mondo")) {
+    keyboard_down(static_cast<unsigned char>(c), 0, 0);
+    keyboard_up(static_cast<unsigned char>(c), 0, 0);
+  }
+  keyboard_down(8, 0, 0);  // BackSpace
+  // The frame's screen is nothing; what a screen would see is read at the frame's start.
+  begin_input_frame();
+  EXPECT_TRUE(single_touch);
+  EXPECT_EQ(touch_coord_x, 40) << "the click is where it was made";
+  EXPECT_EQ(take_typed_text(), "Ciao mondo\x7f");
+  end_input_frame();
+  display();
+  EXPECT_FALSE(single_touch) << "a press never counts twice";
+  EXPECT_EQ(touch_coord_x, 200);
+  reset_input_state();
 }
 
 TEST(InputCallbacks, KeysSetAndClearTheirFlagWithBackSpaceAsDelete) {

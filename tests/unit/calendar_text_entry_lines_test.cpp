@@ -152,8 +152,9 @@ TEST_F(CalendarLines, ArrowsWrapAndClearTheDueNotice) {
       {DateField::kWday, 6, +1, 0},       {DateField::kWday, 0, -1, 6},
       {DateField::kHour, 23, +1, 0},      {DateField::kHour, 0, -1, 23},
       {DateField::kMinute, 59, +1, 0},    {DateField::kMinute, 0, -1, 59},
-      // Damaged values land back in range without overflowing.
-      {DateField::kDay, 99, -1, 1},       {DateField::kWday, 99, +1, 0},
+      // Damaged values land back in range without overflowing (a day within December).
+      {DateField::kDay, 99, -1, 31},      {DateField::kDay, 99, +1, 1},
+      {DateField::kDay, INT_MIN, -1, 31}, {DateField::kWday, 99, +1, 0},
       {DateField::kWday, -7, -1, 6},      {DateField::kYear, INT_MIN, -1, 1900},
       {DateField::kYear, INT_MAX, +1, INT_MAX}, {DateField::kHour, INT_MIN, -1, 23},
   };
@@ -166,6 +167,81 @@ TEST_F(CalendarLines, ArrowsWrapAndClearTheDueNotice) {
     step_date_field(e, c.field, c.delta);
     EXPECT_EQ(value, c.after) << "field " << static_cast<int>(c.field) << " from " << c.before;
     EXPECT_EQ(e.notified_due, c.after == c.before) << "field " << static_cast<int>(c.field) << " from " << c.before;
+  }
+}
+
+TEST_F(CalendarLines, TheDayStaysWithinItsMonth) {
+  struct Case {
+    const char* label;
+    Date before;
+    DateField field;
+    int delta;
+    Date after;
+  } cases[] = {
+      {"up past the end of February", {28, 2, 2027}, DateField::kDay, +1, {1, 2, 2027}},
+      {"up to the leap day", {28, 2, 2028}, DateField::kDay, +1, {29, 2, 2028}},
+      {"up past the leap day", {29, 2, 2028}, DateField::kDay, +1, {1, 2, 2028}},
+      {"2100 is no leap year", {28, 2, 2100}, DateField::kDay, +1, {1, 2, 2100}},
+      {"2000 is one", {28, 2, 2000}, DateField::kDay, +1, {29, 2, 2000}},
+      {"down from 1 in February", {1, 2, 2027}, DateField::kDay, -1, {28, 2, 2027}},
+      {"down from 1 in a leap February", {1, 2, 2024}, DateField::kDay, -1, {29, 2, 2024}},
+      {"down from 1 in November", {1, 11, 2026}, DateField::kDay, -1, {30, 11, 2026}},
+      {"up past 30 November", {30, 11, 2026}, DateField::kDay, +1, {1, 11, 2026}},
+      {"31 January, a month on", {31, 1, 2027}, DateField::kMonth, +1, {28, 2, 2027}},
+      {"31 January, a month on in a leap year", {31, 1, 2028}, DateField::kMonth, +1, {29, 2, 2028}},
+      {"31 December, a month back", {31, 12, 2026}, DateField::kMonth, -1, {30, 11, 2026}},
+      {"31 March, a month back", {31, 3, 2027}, DateField::kMonth, -1, {28, 2, 2027}},
+      {"29 February, a year on", {29, 2, 2028}, DateField::kYear, +1, {28, 2, 2029}},
+      {"29 February, a year back", {29, 2, 2028}, DateField::kYear, -1, {28, 2, 2027}},
+      // A stored impossible day is pulled in by the first arrow touched.
+      {"31 February stored, day up", {31, 2, 2027}, DateField::kDay, +1, {1, 2, 2027}},
+      {"31 February stored, day down", {31, 2, 2027}, DateField::kDay, -1, {28, 2, 2027}},
+      {"31 November stored, hour up", {31, 11, 2026}, DateField::kHour, +1, {30, 11, 2026}},
+      {"day 0 stored, minute down", {0, 5, 2027}, DateField::kMinute, -1, {1, 5, 2027}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Event e = appointment(c.before.day, c.before.month, c.before.year, 10, 30);
+    step_date_field(e, c.field, c.delta);
+    EXPECT_EQ(e.date.day, c.after.day);
+    EXPECT_EQ(e.date.month, c.after.month);
+    EXPECT_EQ(e.date.year, c.after.year);
+  }
+}
+
+TEST_F(CalendarLines, AWeeklyEventsTimeArrowsLeaveItsUnusedDate) {
+  Event e = weekly(3, 10, 30);
+  e.date = {31, 2, 2027};
+  step_date_field(e, DateField::kHour, +1);
+  step_date_field(e, DateField::kWday, +1);
+  EXPECT_EQ(e.date.day, 31);
+}
+
+TEST_F(CalendarLines, DaysInMonth) {
+  const int common[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_EQ(days_in_month(m, 2027), common[m - 1]) << m;
+    EXPECT_EQ(days_in_month(m, 2028), m == 2 ? 29 : common[m - 1]) << m;
+  }
+  EXPECT_EQ(days_in_month(2, 1900), 28);
+  EXPECT_EQ(days_in_month(2, 2000), 29);
+  EXPECT_EQ(days_in_month(2, INT_MAX), 28);  // 2147483647 is odd
+  EXPECT_EQ(days_in_month(0, 2027), 31);     // a damaged month
+  EXPECT_EQ(days_in_month(13, 2027), 31);
+}
+
+TEST_F(CalendarLines, HeldMinuteArrowsStepByFives) {
+  struct Case {
+    int before, direction, after;
+  } cases[] = {{0, +1, 5}, {3, +1, 5}, {55, +1, 0}, {58, +1, 0}, {5, -1, 0}, {7, -1, 5}, {0, -1, 55}, {2, -1, 0},
+               {61, +1, 0}, {-7, -1, 59}};
+  for (const Case& c : cases) {
+    Event e = appointment(17, 12, 2026, 10, c.before);
+    e.notified_due = true;
+    step_minute_by_five(e, c.direction);
+    EXPECT_EQ(e.time.minute, c.after) << c.before << " by " << c.direction;
+    EXPECT_EQ(e.time.hour, 10);
+    EXPECT_FALSE(e.notified_due);
   }
 }
 
