@@ -198,8 +198,10 @@ void ProgramUnderTest::move_to(int x, int y) {
 void ProgramUnderTest::click(int x, int y, double hold_s) {
   move_to(x, y);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  XSync(display_, False);
-  sleep_seconds(hold_s);
+  if (hold_s > 0) {
+    XSync(display_, False);
+    sleep_seconds(hold_s);
+  }
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XSync(display_, False);
   sleep_seconds(0.05);
@@ -209,10 +211,13 @@ void ProgramUnderTest::tap_keycode(unsigned keycode, bool shift, double hold_s) 
   const unsigned shift_code = XKeysymToKeycode(display_, XK_Shift_L);
   if (shift) XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-  XSync(display_, False);
-  sleep_seconds(hold_s);
+  if (hold_s > 0) {
+    XSync(display_, False);
+    sleep_seconds(hold_s);
+  }
   XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
+  if (hold_s <= 0) return;
   XSync(display_, False);
   sleep_seconds(hold_s);
 }
@@ -226,6 +231,7 @@ void ProgramUnderTest::type(const std::string& text, double hold_s) {
     const bool shift = XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym;
     tap_keycode(keycode, shift, hold_s);
   }
+  XSync(display_, False);
 }
 
 void ProgramUnderTest::press_key(const char* keysym_name, double hold_s) {
@@ -233,6 +239,7 @@ void ProgramUnderTest::press_key(const char* keysym_name, double hold_s) {
   const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_, keysym);
   if (!keycode) throw std::runtime_error(std::string("no key named ") + keysym_name);
   tap_keycode(keycode, false, hold_s);
+  XSync(display_, False);
 }
 
 Screenshot ProgramUnderTest::screenshot() const {
@@ -268,6 +275,27 @@ bool ProgramUnderTest::wait_for_stderr(const std::string& needle, double timeout
     sleep_seconds(0.02);
   } while (Clock::now() < until);
   return false;
+}
+
+void ProgramUnderTest::close_window() {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window_, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+int ProgramUnderTest::wait_for_exit(double timeout_s) {
+  const auto until = deadline_after(timeout_s);
+  while (Clock::now() < until) {
+    if (!running()) return exit_status_;
+    sleep_seconds(0.02);
+  }
+  return -1;
 }
 
 int ProgramUnderTest::stop(double timeout_s) {

@@ -63,9 +63,11 @@ class ProgramUnderTest {
 
   // Pointer at a window pixel (origin top left). Keys go to the window under the pointer.
   void move_to(int x, int y);
-  // Moves there, then holds the left button for hold_s seconds.
+  // Moves there, then holds the left button for hold_s seconds (0: press and release sent
+  // together, as a touchpad tap or a remote desktop does).
   void click(int x, int y, double hold_s = 0.1);
-  // Types printable ASCII, each key held hold_s (a few frames) with Shift where needed.
+  // Types printable ASCII, each key held hold_s (a few frames) with Shift where needed
+  // (0: every press and release sent at once, with no pause anywhere).
   void type(const std::string& text, double hold_s = 0.05);
   // Presses one key by its X name ("BackSpace", "Return", "Delete", "F1", "Left", ...).
   void press_key(const char* keysym_name, double hold_s = 0.05);
@@ -76,6 +78,11 @@ class ProgramUnderTest {
   std::string stderr_text() const;
   // Waits until stderr contains `needle`; false on timeout.
   bool wait_for_stderr(const std::string& needle, double timeout_s = 5) const;
+
+  // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+  void close_window();
+  // Waits for the program to end by itself; its exit status, or -1 on timeout.
+  int wait_for_exit(double timeout_s = 5);
 
   // SIGTERM and wait. Returns the exit status, 128 + signal when killed by one, or -1 when
   // it had to be killed after timeout_s.
