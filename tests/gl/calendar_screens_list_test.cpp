@@ -139,7 +139,8 @@ TEST_F(EventList, DeletingFromTheLastPageShowsTheListOneUp) {
   ASSERT_EQ(menu_case_id, 1);
   ASSERT_EQ(edit_event, at(8));
   frame();
-  click_at(kCloseX, kCloseY);  // the editor's delete button, where the list has its close button
+  click_at(kCloseX, kCloseY);  // the editor's bin, where the list has its close button: armed
+  click_at(kCloseX, kCloseY);  // and deleting
   EXPECT_EQ(events.size(), 19u);
   EXPECT_EQ(menu_case_id, 0) << "the list's close button must not take the delete click";
   EXPECT_EQ(event_list_state().swap, 7) << "clamped by the nested list frame";
