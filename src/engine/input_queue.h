@@ -13,8 +13,8 @@ struct PointerPress {
 
 // Presses in arrival order. The first waiting press is the click of the next frame that
 // begins; the end of that frame retires it, and the next press (if any) becomes the click of
-// the frame after. A frame that ends without having begun after a press was delivered (a
-// frame run nested inside another) retires nothing, so no press is skipped or seen twice.
+// the frame after. An end without a begin since the press arrived retires nothing, so no
+// press is skipped or seen twice.
 class PressLatch {
  public:
   static constexpr std::size_t kCapacity = 64;

@@ -28,7 +28,7 @@ void input_typed(std::uint8_t byte);
 // with the pointer where the press was made, also if it moved or was released since.
 void begin_input_frame();
 // The click was acted on in a way nothing else may take it for (the screen changed under
-// it): no frame, this one or a nested one, sees it again.
+// it and is drawn again at once): it is retired now, and the redrawn screen does not see it.
 void consume_click();
 // The end of a frame: the click and the typed characters it was offered are retired (taken
 // or not), the pointer goes back to where it is now, and a further press that arrived

@@ -68,7 +68,8 @@ TEST_F(InputBetweenFrames, EveryPressOfABurstIsAClickOfItsOwnFrameWhereItWasMade
   EXPECT_EQ(touch_coord_y, 299);
 }
 
-TEST_F(InputBetweenFrames, AFrameNestedInAClickedFrameNeitherRepeatsNorLosesAClick) {
+// A screen that leaves on a click retires it, and the frame is drawn again on the new screen.
+TEST_F(InputBetweenFrames, AConsumedClickIsNotSeenAgainAndTheNextPressWaitsItsTurn) {
   input_motion(10, 10);
   input_press();
   input_motion(20, 20);
@@ -76,13 +77,12 @@ TEST_F(InputBetweenFrames, AFrameNestedInAClickedFrameNeitherRepeatsNorLosesACli
   begin_input_frame();
   ASSERT_TRUE(single_touch);
   EXPECT_EQ(touch_coord_x, 10);
-  consume_click();  // the screen changed under it
-  EXPECT_FALSE(single_touch);
-  // The nested frame sees the second press, not the first again.
-  const SeenClick nested = frame();
-  EXPECT_TRUE(nested.clicked);
-  EXPECT_EQ(nested.x, 20);
-  end_input_frame();  // the outer frame ends
+  consume_click();
+  EXPECT_FALSE(single_touch) << "the redrawn screen does not see it";
+  end_input_frame();
+  const SeenClick next = frame();
+  EXPECT_TRUE(next.clicked) << "the second press is the next frame's click";
+  EXPECT_EQ(next.x, 20);
   EXPECT_FALSE(frame().clicked);
 }
 
