@@ -4,6 +4,7 @@
 // event is still open in the editor.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,25 @@ TEST(Input, ClosingTheWindowWhileEditingKeepsTheEdit) {
   app.close_window();
   EXPECT_EQ(app.wait_for_exit(), 0) << app.stderr_text();
   expect_saved_name(saved_database(app), "Ciao mondo");
+}
+
+TEST(Input, AHeldArrowRunsThroughTheMinutesInFives) {
+  ProgramUnderTest app;
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  tap_screen(app, 44.5f, 465);       // the event list
+  tap_screen(app, 447.12f, 436.5f);  // a new event at minute 0
+  app.click(window_px(150), window_py(289 + 25), 1.0);  // the minute's up arrow, held a second
+  sleep_seconds(0.3);
+  EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+  const std::vector<unsigned char> saved = saved_database(app);
+  ASSERT_EQ(saved.size(), 4u + 572u);
+  std::int32_t minute = 0;
+  std::memcpy(&minute, &saved[4 + 548], 4);
+  // 1 for the press, then a five at 0.4, 0.5 ... s held: about 35 (frames and the X server
+  // add some slack either way).
+  EXPECT_EQ(minute % 5, 0) << minute;
+  EXPECT_GE(minute, 20);
+  EXPECT_LE(minute, 45);
 }
 
 TEST(Input, EndingTheProgramAnywhereElseSavesNothing) {
