@@ -1,0 +1,49 @@
+// Calendar times as instants: local wall-clock times turned into seconds since the epoch by
+// the time zone's rules, minutes left between two instants, and which occurrence of a weekly
+// event is the one to tell. Sorting keeps its wall-clock minute count (ConvertDAM); only the
+// notices count real time.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+#include "calendar/event.h"
+
+// Days since 1 January 1970 of a local date; a day or month out of range rolls over as in
+// ConvertDAM.
+std::int64_t day_number(int day, int month, int year);
+// The date of a day number (the inverse of day_number for dates in range).
+Date date_of_day(std::int64_t day);
+// Today's day number from a broken-down local time.
+std::int64_t day_number_of(const std::tm& local);
+
+// Seconds since the epoch at which the local wall clock shows `wall_s` (seconds since
+// 1 January 1970 as if the wall clock were UTC), by the zone's rules. A time the clock skips
+// (the hour lost in spring) is read with the offset in force before the gap, so 02:30 falls
+// where the clock reads 03:30; a time the clock shows twice (the hour repeated in autumn) is
+// its first showing, so no notice comes late.
+std::int64_t instant_of_wall(std::int64_t wall_s);
+// The instant of a local date and time of day.
+std::int64_t local_instant(int day, int month, int year, int hour, int minute);
+// The instant of a broken-down local time, to the minute (seconds dropped). In the repeated
+// hour its tm_gmtoff tells which showing it is, as localtime_r fills it; a time whose offset
+// matches neither showing is read as the first.
+std::int64_t instant_of(const std::tm& local);
+// Minutes from the minute `now` is in until `due`: negative once it has passed.
+double minutes_until(std::int64_t due, const std::tm& now);
+
+// One occurrence of a weekly event: its local date and the instant it falls due.
+struct WeeklyOccurrence {
+  std::int64_t day;      // day number of its local date
+  std::int64_t instant;  // seconds since the epoch
+};
+
+// The occurrence of a weekly event (weekday 0 Sunday..6 Saturday, time of day) to tell about
+// at `now`, when every occurrence dated up to `done_day` has been told: the latest one that
+// has come (at or before now) and is dated after done_day, or else the first one after now
+// dated after done_day. So every occurrence gets its notices once, one missed while nobody
+// looked is told late once (only the latest of several), and setting the clock back does
+// not bring a told one back. None for a weekday outside 0..6.
+std::optional<WeeklyOccurrence> weekly_occurrence(int wday, int hour, int minute, std::int64_t done_day,
+                                                  const std::tm& now);
