@@ -4,6 +4,7 @@
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented.
 #include <GL/freeglut.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/render.h"
+#include "platform/clock.h"
 #include "platform/local_time.h"
 #include "quiz/quiz_screen.h"
 #include "shared/navigation.h"
@@ -52,6 +54,8 @@ void draw_screen() {
 
 // Everything of a frame up to presenting it.
 void draw_frame() {
+  static std::uint64_t frame_began_ns = 0;
+  reminder_time = static_cast<float>(seconds_since(frame_began_ns, boottime_ns()));
   frame_local_time = local_time_now();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

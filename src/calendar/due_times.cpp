@@ -23,7 +23,7 @@ double due_minutes_left(const Event& event, const std::tm& now) {
     return minutes_until(
         local_instant(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute), now);
   if (const auto occurrence = occurrence_to_tell(event, now)) return minutes_until(occurrence->instant, now);
-  return kNoDueTime;
+  return kNoTimeToday;
 }
 
 void tell_occurrence(Event& event, const std::tm& now) {

@@ -15,8 +15,7 @@ struct Event;
 
 // Minutes from the minute of `now` until the event falls due, between instants: an
 // appointment at its date and time, a weekly event at its occurrence to tell (negative once
-// that has come). kNoDueTime for reminders, unknown types and weekdays outside 0..6.
-inline constexpr double kNoDueTime = 999;
+// that has come). kNoTimeToday for reminders, unknown types and weekdays outside 0..6.
 double due_minutes_left(const Event& event, const std::tm& now);
 
 // The last day whose occurrence a weekly event has told.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "calendar/due_times.h"
 #include "calendar/screen_common.h"
 #include "platform/local_time.h"
 
@@ -135,15 +136,7 @@ char* GetWdayStr(int wday) {
 // ---------------------------------------------------------------------------------------------
 // Notices
 
-double minutes_left(const Event& event, const std::tm& now) {
-  if (event.type == kTypeAppointment)
-    return ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute) -
-           minute_count(now);
-  if (event.type == kTypeWeekly && event.wday == now.tm_wday)
-    return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, event.time.hour, event.time.minute) -
-           minute_count(now);
-  return kNoTimeToday;
-}
+double minutes_left(const Event& event, const std::tm& now) { return due_minutes_left(event, now); }
 
 bool notice_due(const Event& event, double left) {
   if (left <= 0) return true;
@@ -163,10 +156,18 @@ bool reminder_due(const Event& event) {
 void record_seen_notices(Event& event, double& left) {
   if (left < 0) {
     left = 0;
-    event.notified_due = true;
+    // A weekly occurrence is told when the view is dismissed (tell_occurrence): telling it
+    // here would move the view on to next week's while it still shows this one.
+    if (event.type != kTypeWeekly) event.notified_due = true;
   }
   if (left <= 60) event.notified_60 = true;
   if (left <= 30) event.notified_30 = true;
+}
+
+bool dismiss_seen_event(Event& event, double left, const std::tm& now) {
+  if (event.type != kTypeWeekly) return left <= 0;
+  tell_occurrence(event, now);  // only once its time has come
+  return false;
 }
 
 void rearm_notices(Event& event, double left) {

@@ -67,8 +67,9 @@ void sort_events();
 // The Italian weekday abbreviation in wdaystr ("" for numbers outside 0..6).
 char* GetWdayStr(int wday);
 
-// The notice rules. Minutes from `now` until the event falls due today; kNoTimeToday for
-// reminders, weekly events on other weekdays and any unknown type.
+// The notice rules. Minutes from the minute of `now` until the event falls due, counted
+// between instants: an appointment at its date and time, a weekly event at its occurrence to
+// tell (due_times.h). kNoTimeToday for reminders, unknown types and damaged weekdays.
 inline constexpr double kNoTimeToday = 999;
 double minutes_left(const Event& event, const std::tm& now);
 // Whether an appointment or weekly event is announced with `minutes_left` to go: once due,
@@ -76,8 +77,12 @@ double minutes_left(const Event& event, const std::tm& now);
 bool notice_due(const Event& event, double minutes_left);
 // Whether a reminder's interval has run out: more than 1 or 2 hours, or at least 3 hours.
 bool reminder_due(const Event& event);
-// The view records the notices seen; an overdue event counts as 0 minutes left.
+// The view records the notices seen; an overdue event counts as 0 minutes left. A weekly
+// occurrence is told by the dismiss, not here, so the view keeps showing the one it opened on.
 void record_seen_notices(Event& event, double& minutes_left);
+// The view's dismiss: true when the event is to be removed (its time has come and it is not
+// weekly). A weekly event seen at or after its time has that occurrence told instead.
+bool dismiss_seen_event(Event& event, double minutes_left, const std::tm& now);
 // The editor re-arms the notices of an event moved later than them.
 void rearm_notices(Event& event, double minutes_left);
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "calendar/due_times.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
@@ -135,7 +136,9 @@ bool shown_clicked(Button b) {
 void type_tabs(Event& event, bool in_view) {
   for (int t = 0; t < 3; ++t) {
     const bool clicked = shown_clicked(make_button(button[event.type == t ? 1 : 0], kTabRects[t]));
-    if (clicked && !in_view) event.type = t;
+    if (!clicked || in_view || event.type == t) continue;
+    event.type = t;
+    if (t == kTypeWeekly) arm_weekly_from_today(event, frame_local_time);
   }
 }
 
@@ -190,10 +193,10 @@ bool bin_clicked_twice() {
 
 // Delete (editor) or dismiss (view). The frame is drawn again at once on the new screen;
 // true then, and the caller touches nothing more of this frame or of the event.
-bool leave_button(const Event& event, bool in_view, double left) {
+bool leave_button(Event& event, bool in_view, double left) {
   const bool leaves = in_view ? shown_clicked(make_button(button_check, kCloseRect)) : bin_clicked_twice();
   if (!leaves) return false;
-  if (!in_view || (left <= 0 && event.type != kTypeWeekly)) remove_event(edit_event);
+  if (!in_view || dismiss_seen_event(event, left, frame_local_time)) remove_event(edit_event);
   edit_event = nullptr;
   if (in_view) go_home();
   else open_event_list();
@@ -264,6 +267,11 @@ void repeat_held_arrow(Event& event, const HeldArrow& held) {
     else if (held.field == DateField::kMinute) step_minute_by_five(event, held.delta);
     else step_date_field(event, held.field, held.delta);
   }
+}
+
+// A weekly event moved to another weekday or time of day is told from today on.
+bool weekly_schedule_changed(const Event& before, const Event& after) {
+  return before.wday != after.wday || before.time.hour != after.time.hour || before.time.minute != after.time.minute;
 }
 
 void type_lines(Event& event, double left, bool in_view, HeldArrow& held) {
@@ -414,6 +422,7 @@ std::string interval_text(int remind_every) {
 
 std::string date_line_text(const Event& event, const std::tm& now, bool in_view) {
   if (event.type == kTypeWeekly) {
+    if (in_view && told_late(event, now)) return format_text("Data: ogni %s, in ritardo", GetWdayStr(event.wday));
     if (in_view && event.wday == now.tm_wday) return "Data: Oggi";
     return format_text("Data: ogni %s", GetWdayStr(event.wday));
   }
@@ -446,8 +455,11 @@ void event_editor_screen() {
   if (leave_button(event, in_view, left)) return;
   type_labels(event);
   HeldArrow held;
+  const Event before = event;
   type_lines(event, left, in_view, held);
   if (!in_view) repeat_held_arrow(event, held);
+  if (event.type == kTypeWeekly && weekly_schedule_changed(before, event))
+    arm_weekly_from_today(event, frame_local_time);
   advance_cursor_blink(state, global_time);
   if (single_touch) state.edit_tf = 0;
   field_hit_areas(in_view);

@@ -11,10 +11,6 @@ bool is_today(const Date& date, const std::tm& now) {
   return date.day == now.tm_mday && date.month == now.tm_mon + 1 && date.year == now.tm_year + 1900;
 }
 
-double minute_count(const std::tm& now) {
-  return ConvertDAM(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min);
-}
-
 std::string field_string(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
 std::string format_text(const char* format, ...) {

@@ -11,8 +11,6 @@ struct Event;
 
 // Day, month (1..12) and full year all equal those of `now`.
 bool is_today(const Date& date, const std::tm& now);
-// The minute count of `now` (seconds ignored).
-double minute_count(const std::tm& now);
 // A text field's characters up to its terminator, never past the field.
 std::string field_string(const char* field, std::size_t size);
 // printf into a string (the screens' texts are short).

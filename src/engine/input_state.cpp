@@ -14,6 +14,7 @@ bool single_touch = false;
 bool touch_held = false;
 std::uint8_t key_state[256] = {};
 float global_time = 0;
+float reminder_time = 0;
 
 void reset_keys_state() { std::memset(key_state, 0, sizeof key_state); }
 

@@ -12,6 +12,9 @@ extern bool single_touch;          // this frame's click: a left-button press no
 extern bool touch_held;            // the left button is down now
 extern std::uint8_t key_state[256];  // 1 for each character whose key went down since the last frame end
 extern float global_time;          // duration of the previous frame in seconds, 0 after a stall
+// Seconds since the previous frame began on the boot clock, suspended time and stalls
+// included: reminders count real time by it.
+extern float reminder_time;
 
 void reset_keys_state();
 // The pointer at (0, 0), no click waiting or held, no key, nothing typed, no frame time: as at

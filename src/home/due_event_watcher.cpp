@@ -24,7 +24,6 @@ void record_notification(Event& event) {
 void due_event_scan(const std::tm& now, float dt) {
   n_notify = 0;
   new_notify = false;
-  bool events_changed = false;
   sort_events();
   // Both passes run from the back, so edit_event ends on the notified event nearest the
   // front: an appointment or weekly event if any, else a reminder.
@@ -33,17 +32,13 @@ void due_event_scan(const std::tm& now, float dt) {
     it->remind_timer += dt;
     if (reminder_due(*it)) record_notification(*it);
   }
+  // A weekly event's record says which of its occurrences are told (due_times.h), so it
+  // needs no re-arming here; an appointment is done once seen after its time.
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     Event& event = *it;
-    if (!event.notified_due) {
-      if (event.type == kTypeReminder) continue;
-      if (notice_due(event, minutes_left(event, now))) record_notification(event);
-    } else if (event.type == kTypeWeekly && event.wday != now.tm_wday) {
-      event.notified_due = false;  // armed again for next week
-      events_changed = true;
-    }
+    if (event.type == kTypeReminder || (event.notified_due && event.type != kTypeWeekly)) continue;
+    if (notice_due(event, minutes_left(event, now))) record_notification(event);
   }
-  if (events_changed) SaveEvents();
 }
 
 void notify_sound_tick(float& play_sfx_te, float dt) {

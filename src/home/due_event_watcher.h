@@ -8,7 +8,7 @@
 #include "calendar/event.h"  // the notice rules: reminder_due, notice_due, minutes_left
 
 // One scan: recomputes n_notify and new_notify, points edit_event at the event the bubble
-// opens, advances reminders by dt seconds and re-arms weekly events (saving once if so).
+// opens and advances reminders by dt seconds of real time.
 void due_event_scan(const std::tm& now, float dt);
 
 // The notification sound alone: at once when something falls due, then every 35 s.

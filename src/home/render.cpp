@@ -122,7 +122,7 @@ void Render() {
     // The menu, the scan, the bubble and the badge: the scan uses the clock line's time.
     const SceneClocks clocks{s.bt, s.laugh, s.lte};
     const std::tm now = home_menu(clocks);
-    due_event_scan(now, dt);
+    due_event_scan(now, reminder_time);
     bubble_button(clocks);
     notify_sound_and_badge(s.play_sfx_te, s.bt, dt);
     run_effects(plan_effects(s), dt);

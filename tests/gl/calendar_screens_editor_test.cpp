@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "calendar/due_times.h"
 #include "gl/calendar_screens_fixture.h"
 #include "shared/layout.h"
 
@@ -100,13 +101,15 @@ TEST_F(EventEditor, TheViewRecordsNoticesAndDismissRemovesOnlyWhatIsDue) {
     const char* label;
     Event event;
     bool n60, n30, due, removed;
+    bool due_after_dismiss;  // a weekly occurrence is marked told by the dismiss
   };
   const Case cases[] = {
-      {"appointment in 45 minutes", appointment(17, 12, 2026, 11, 25), true, false, false, false},
-      {"appointment 10 minutes overdue", appointment(17, 12, 2026, 10, 30), true, true, true, true},
-      {"appointment at this minute", appointment(17, 12, 2026, 10, 40), true, true, false, true},
-      {"weekly event overdue", weekly(4, 10, 0), true, true, true, false},
-      {"weekly event on another day", weekly(5, 10, 40), false, false, false, false},
+      {"appointment in 45 minutes", appointment(17, 12, 2026, 11, 25), true, false, false, false, false},
+      {"appointment 10 minutes overdue", appointment(17, 12, 2026, 10, 30), true, true, true, true, true},
+      {"appointment at this minute", appointment(17, 12, 2026, 10, 40), true, true, false, true, false},
+      {"weekly event overdue", weekly(4, 10, 0), true, true, false, false, true},
+      {"weekly event in its due minute", weekly(4, 10, 40), true, true, false, false, true},
+      {"weekly event on another day", weekly(5, 10, 40), false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -122,10 +125,33 @@ TEST_F(EventEditor, TheViewRecordsNoticesAndDismissRemovesOnlyWhatIsDue) {
     EXPECT_FALSE(single_touch);
     EXPECT_EQ(events.size(), c.removed ? 1u : 2u);
     if (!c.removed) {
-      EXPECT_EQ(e.notified_due, c.due);
+      EXPECT_EQ(e.notified_due, c.due_after_dismiss);
     }
     EXPECT_EQ(saved_count(), c.removed ? 1 : 2);
+    EXPECT_EQ(n_notify, 0) << "the home frame drawn at once has nothing to announce";
   }
+}
+
+TEST_F(EventEditor, AWeeklyEventRescheduledOrSetUpIsToldFromTodayNotForThePast) {
+  // Thursday 10:40. Neither event may be told late for a Wednesday before it was set so.
+  Event told_friday = weekly(5, 10, 0);  // last Friday's occurrence told
+  told_friday.date = {11, 12, 2026};
+  told_friday.notified_due = true;
+  Event& moved = open(told_friday, 1);
+  click_at(150, 337 + kEditorOffset);  // weekday down twice: Wednesday
+  click_at(150, 337 + kEditorOffset);
+  ASSERT_EQ(moved.wday, 3);
+  EXPECT_FALSE(told_late(moved, thursday()));
+  EXPECT_DOUBLE_EQ(minutes_left(moved, thursday()), 6 * 1440 - 40) << "next Wednesday at 10:00";
+
+  events.clear();
+  Event old_appointment = appointment(1, 1, 2026, 10, 0);
+  old_appointment.wday = 3;
+  Event& converted = open(old_appointment, 1);
+  click_at(kTabX[1], kTabY);
+  ASSERT_EQ(converted.type, 1);
+  EXPECT_FALSE(told_late(converted, thursday()));
+  EXPECT_DOUBLE_EQ(minutes_left(converted, thursday()), 6 * 1440 - 40);
 }
 
 TEST_F(EventEditor, RaisingTheHourOfAnOverdueAppointmentRearmsItsNotices) {

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
 #include "home/owl_behaviour.h"
 #include "home/render.h"
+#include "platform/clock.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "shared/navigation.h"
 #include "shared/state.h"
 #include "support/calendar_time.h"
 #include "support/gl_test_env.h"
@@ -84,6 +88,37 @@ TEST_F(WatcherInTheHomeFrame, NoBadgeNoSoundWithNothingDue) {
   EXPECT_EQ(n_notify, 0);
   EXPECT_EQ(AudioEngine.spawn_count[0], played);
   EXPECT_FALSE(near_colour(read_screen_pixel(450, 410), 217, 0, 0, 30));
+}
+
+TEST_F(WatcherInTheHomeFrame, RemindersCountRealTimeOnTheHomeSceneSuspendAndStallsIncluded) {
+  std::uint64_t boot_ns = 5'000'000'000ull;  // the boot clock, moved by hand
+  pin_boottime_ns(&boot_ns);
+  go_home();
+  events.emplace_back();
+  Event& hourly = events.back();
+  hourly.type = 2;
+  hourly.remind_every = 0;
+  hourly.remind_timer = 0;
+  const auto frame_after = [&](double seconds) {
+    boot_ns += static_cast<std::uint64_t>(seconds * 1e9);
+    pin_boottime_ns(&boot_ns);
+    display();
+  };
+  display();
+  frame_after(0.5);  // a stall: the frame time counts it as nothing, the reminder does not
+  EXPECT_FLOAT_EQ(hourly.remind_timer, 0.5f);
+  frame_after(3600);  // the machine slept an hour between two frames
+  EXPECT_FLOAT_EQ(hourly.remind_timer, 3600.5f);
+  EXPECT_EQ(n_notify, 1) << "due in the first frame after waking";
+
+  hourly.remind_timer = 0;
+  open_event_list();  // reminders stand still there
+  frame_after(7200);
+  go_home();
+  frame_after(0.25);
+  EXPECT_FLOAT_EQ(hourly.remind_timer, 0.25f) << "only the home scene's own frames count";
+  events.clear();
+  pin_boottime_ns(nullptr);
 }
 
 }  // namespace

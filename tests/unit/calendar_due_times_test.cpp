@@ -102,10 +102,10 @@ TEST_F(DueTimes, TheToldOccurrenceChangesOnlyTheDateAndFlagsOfTheRecord) {
 }
 
 TEST_F(DueTimes, RemindersAndDamagedWeekdaysHaveNoDueTime) {
-  EXPECT_EQ(due_minutes_left(reminder("r", 0), kThursday1000), kNoDueTime);
+  EXPECT_EQ(due_minutes_left(reminder("r", 0), kThursday1000), kNoTimeToday);
   Event bad = thursday_weekly();
   bad.wday = 9;
-  EXPECT_EQ(due_minutes_left(bad, kThursday1000), kNoDueTime);
+  EXPECT_EQ(due_minutes_left(bad, kThursday1000), kNoTimeToday);
   tell_occurrence(bad, kThursday1000);
   EXPECT_FALSE(bad.notified_due);
 }

@@ -99,7 +99,7 @@ TEST_F(CalendarLines, MinutesLeftToday) {
       {"appointment 10 minutes ago", appointment(17, 12, 2026, 10, 30), -10},
       {"appointment tomorrow", appointment(18, 12, 2026, 10, 40), 1440},
       {"weekly today at 11:00", weekly(4, 11, 0), 20},
-      {"weekly on another day", weekly(5, 11, 0), 999},
+      {"weekly on another day: its next occurrence, tomorrow", weekly(5, 11, 0), 1440 + 20},
       {"reminder", reminder(1), 999},
       {"unknown type", named("", 7), 999},
   };

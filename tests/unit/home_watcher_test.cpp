@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
@@ -111,21 +113,116 @@ TEST_F(Watcher, AnAppointmentJustAfterAShortMonthGetsItsNoticesOnTime) {
   EXPECT_EQ(scan_one(seen60, later), 1) << "the 30-minute notice, 28 minutes before";
 }
 
-TEST_F(Watcher, WeeklyEventsCountOnlyOnTheirWeekdayAndReArmOnOthers) {
+TEST_F(Watcher, WeeklyEventsCountOnTheirDayAndTheScanHasNothingToSave) {
   EXPECT_EQ(scan_one(weekly(3, 10, 30)), 0) << "Wednesday's event on a Thursday";
   EXPECT_EQ(scan_one(weekly(4, 9, 0)), 1) << "today's event, time already past, not yet seen";
   EXPECT_EQ(scan_one(weekly(4, 12, 0)), 0) << "today, two hours ahead";
 
-  Event seen = weekly(3, 10, 30);
-  seen.notified_due = true;
-  seen.notified_60 = true;
-  scan_one(seen);
-  EXPECT_FALSE(events.front().notified_due);
-  EXPECT_TRUE(events.front().notified_60) << "the other notices stay as they were";
-  ASSERT_TRUE(std::filesystem::exists("database.bin")) << "re-arming saves";
-  std::filesystem::remove("database.bin");
-  due_event_scan(kThursday, 0);
-  EXPECT_FALSE(std::filesystem::exists("database.bin")) << "and saves only once";
+  Event told = weekly(3, 10, 30);  // yesterday's occurrence told
+  told.date = {16, 12, 2026};
+  told.notified_due = true;
+  told.notified_60 = true;
+  EXPECT_EQ(scan_one(told), 0);
+  EXPECT_TRUE(events.front().notified_due) << "what it has told stays in its record";
+  EXPECT_TRUE(events.front().notified_60);
+  EXPECT_FALSE(std::filesystem::exists("database.bin")) << "so the scan never saves";
+}
+
+// What the user does with the view after a scan.
+enum class Then { kNothing, kLook, kDismiss };
+
+// The scan at `now` (the clock pinned there too), then the user's part as the view does it.
+bool scan_and_answer(Event& event, const std::tm& now, Then then) {
+  pin_local_time(&now);
+  due_event_scan(now, 0);
+  const bool counted = n_notify == 1;
+  if (then == Then::kNothing) return counted;
+  double left = minutes_left(event, now);
+  record_seen_notices(event, left);
+  if (then == Then::kDismiss) {
+    EXPECT_FALSE(dismiss_seen_event(event, left, now)) << "a weekly event is kept";
+  }
+  return counted;
+}
+
+TEST_F(Watcher, AWeeklyEventIsToldOncePerOccurrenceAcrossClockJumps) {
+  // Weekly on Thursday at 10:00, set up on Monday 14 December 2026.
+  const std::tm monday = local_tm(14, 12, 2026, 8, 0, 1);
+  pin_local_time(&monday);
+  events.clear();
+  events.push_back(weekly(4, 10, 0));
+  Event& e = events.front();
+  struct Step {
+    const char* what;
+    std::tm now;
+    bool counted;
+    Then then;
+  };
+  const Step steps[] = {
+      {"60 minutes before", local_tm(17, 12, 2026, 9, 0, 4), true, Then::kDismiss},
+      {"the 60-minute notice seen", local_tm(17, 12, 2026, 9, 1, 4), false, Then::kNothing},
+      {"30 minutes before", local_tm(17, 12, 2026, 9, 30, 4), true, Then::kDismiss},
+      {"its minute", local_tm(17, 12, 2026, 10, 0, 4), true, Then::kDismiss},
+      {"dismissed in its due minute: not back", local_tm(17, 12, 2026, 10, 0, 4), false, Then::kNothing},
+      {"nor after it", local_tm(17, 12, 2026, 10, 1, 4), false, Then::kNothing},
+      {"the clock a day forward", local_tm(18, 12, 2026, 10, 1, 5), false, Then::kNothing},
+      {"and back", local_tm(17, 12, 2026, 10, 2, 4), false, Then::kNothing},
+      {"next week's 60-minute notice", local_tm(24, 12, 2026, 9, 0, 4), true, Then::kDismiss},
+      {"next week's 30-minute notice", local_tm(24, 12, 2026, 9, 30, 4), true, Then::kDismiss},
+      {"asleep across its time: told late the next day", local_tm(25, 12, 2026, 9, 0, 5), true, Then::kLook},
+      {"until dismissed", local_tm(25, 12, 2026, 9, 1, 5), true, Then::kDismiss},
+      {"then done", local_tm(25, 12, 2026, 9, 2, 5), false, Then::kNothing},
+      {"the clock back before it: not again", local_tm(24, 12, 2026, 9, 55, 4), false, Then::kNothing},
+      {"the week after gets its 60-minute notice", local_tm(31, 12, 2026, 9, 0, 4), true, Then::kNothing},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.then == Then::kLook) {
+      EXPECT_EQ(date_line_text(e, step.now, true), "Data: ogni giov, in ritardo");
+    }
+    EXPECT_EQ(scan_and_answer(e, step.now, step.then), step.counted);
+  }
+  EXPECT_EQ(date_line_text(e, local_tm(31, 12, 2026, 9, 0, 4), true), "Data: Oggi") << "on time, not late";
+}
+
+// Every minute from `from` to `to` (UTC) in Rome: the watcher scans, and each notice it
+// gives is seen in the view and dismissed at once. The notices as (instant, time line).
+std::vector<std::pair<std::time_t, std::string>> notices_in_rome(const Event& appointment, std::time_t from,
+                                                                 std::time_t to) {
+  events.clear();
+  events.push_back(appointment);
+  std::vector<std::pair<std::time_t, std::string>> seen;
+  for (std::time_t t = from; t <= to && !events.empty(); t += 60) {
+    const std::tm now = local_tm_at(t);
+    pin_local_time(&now);
+    due_event_scan(now, 0);
+    if (n_notify == 0) continue;
+    Event& e = events.front();
+    double left = minutes_left(e, now);
+    record_seen_notices(e, left);
+    seen.emplace_back(t, time_line_text(e, left, true));
+    if (dismiss_seen_event(e, left, now)) events.clear();
+  }
+  return seen;
+}
+
+TEST_F(Watcher, NoticesComeAtTheirRealInstantsAcrossDaylightSavingInRome) {
+  ScopedTimeZone rome("Europe/Rome");
+  using Notices = std::vector<std::pair<std::time_t, std::string>>;
+  // 28 March 2027: 02:00 becomes 03:00. A 03:15 appointment: 60 and 30 real minutes before are
+  // 01:15 and 01:45 winter time.
+  EXPECT_EQ(notices_in_rome(appointment(28, 3, 2027, 3, 15), utc_instant(27, 3, 2027, 23, 0),
+                            utc_instant(28, 3, 2027, 2, 0)),
+            (Notices{{utc_instant(28, 3, 2027, 0, 15), "Ora:  tra 60 minuti"},
+                     {utc_instant(28, 3, 2027, 0, 45), "Ora:  tra 30 minuti"},
+                     {utc_instant(28, 3, 2027, 1, 15), "Ora:   3 : 15 (am)"}}));
+  // 31 October 2027: 03:00 goes back to 02:00. A 03:00 appointment: "tra 60 minuti" at the
+  // second 02:00, none at the first.
+  EXPECT_EQ(notices_in_rome(appointment(31, 10, 2027, 3, 0), utc_instant(30, 10, 2027, 22, 0),
+                            utc_instant(31, 10, 2027, 3, 0)),
+            (Notices{{utc_instant(31, 10, 2027, 1, 0), "Ora:  tra 60 minuti"},
+                     {utc_instant(31, 10, 2027, 1, 30), "Ora:  tra 30 minuti"},
+                     {utc_instant(31, 10, 2027, 2, 0), "Ora:   3 : 0 (am)"}}));
 }
 
 TEST_F(Watcher, RemindersFallDueWhenTheirIntervalRunsOut) {
