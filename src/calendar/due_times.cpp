@@ -18,12 +18,38 @@ std::optional<WeeklyOccurrence> occurrence_to_tell(const Event& event, const std
   return weekly_occurrence(event.wday, event.time.hour, event.time.minute, weekly_done_day(event), now);
 }
 
-double due_minutes_left(const Event& event, const std::tm& now) {
+namespace {
+
+constexpr std::int64_t kNoticeWindow = 60 * 60;  // the 60-minute notice, in seconds
+
+// The wall clock at which the event falls due: an appointment's own date and time, a weekly
+// event's occurrence to tell. None for the other types and weekdays outside 0..6.
+std::optional<std::int64_t> due_wall(const Event& event, const std::tm& now, std::int64_t now_instant) {
   if (event.type == kAppointment)
-    return minutes_until(
-        local_instant(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute), now);
-  if (const auto occurrence = occurrence_to_tell(event, now)) return minutes_until(occurrence->instant, now);
-  return kNoTimeToday;
+    return static_cast<std::int64_t>(
+               ConvertDAM(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute)) *
+           60;
+  if (event.type != kWeekly) return std::nullopt;
+  const auto day =
+      weekly_occurrence_day(event.wday, event.time.hour, event.time.minute, weekly_done_day(event), now, now_instant);
+  if (!day) return std::nullopt;
+  return weekly_occurrence_wall(*day, event.time.hour, event.time.minute);
+}
+
+}  // namespace
+
+double due_minutes_left(const Event& event, const std::tm& now) {
+  const std::int64_t now_instant = instant_of(now);
+  const auto wall = due_wall(event, now, now_instant);
+  return wall ? minutes_between(now_instant, instant_of_wall(*wall)) : kNoTimeToday;
+}
+
+double notice_minutes_left(const Event& event, const std::tm& now, std::int64_t now_instant) {
+  const auto wall = due_wall(event, now, now_instant);
+  if (!wall) return kNoTimeToday;
+  const std::int64_t ahead = *wall - wall_seconds(now);
+  if (ahead > kNoticeWindow + kMaxOffsetSpread || ahead < -kMaxOffsetSpread) return static_cast<double>(ahead) / 60;
+  return minutes_between(now_instant, instant_of_wall(*wall));
 }
 
 void tell_occurrence(Event& event, const std::tm& now) {

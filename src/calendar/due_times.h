@@ -17,6 +17,11 @@ struct Event;
 // appointment at its date and time, a weekly event at its occurrence to tell (negative once
 // that has come). kNoTimeToday for reminders, unknown types and weekdays outside 0..6.
 double due_minutes_left(const Event& event, const std::tm& now);
+// The same where a notice can hang on it, for the watcher that looks at every event every
+// frame: exact near the 60-minute window; an event farther away either way gets its
+// wall-clock count, which is on the same side of every notice's threshold (0, 30, 60).
+// now_instant is instant_of(now), found once per scan.
+double notice_minutes_left(const Event& event, const std::tm& now, std::int64_t now_instant);
 
 // The last day whose occurrence a weekly event has told.
 std::int64_t weekly_done_day(const Event& event);

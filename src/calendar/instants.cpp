@@ -20,31 +20,27 @@ long utc_offset_at(std::int64_t instant) {
   return local.tm_gmtoff;
 }
 
-// The instants at which the wall clock shows wall_s: one, two (a repeated hour) or none (a
-// skipped hour). Offsets are taken a day either side, so one change of offset near the time
-// is seen whatever its size; zones never change twice within two days.
-struct Showings {
-  long offset_before, offset_after;
-  bool before_fits, after_fits;
+// The offsets a day either side of a wall-clock time: one change of offset near it is seen
+// whatever its size, and zones never change twice within two days.
+struct Around {
+  long before, after;
 };
 
-Showings showings_of(std::int64_t wall_s) {
-  Showings s{};
-  s.offset_before = utc_offset_at(wall_s - kDay);
-  s.offset_after = utc_offset_at(wall_s + kDay);
-  s.before_fits = utc_offset_at(wall_s - s.offset_before) == s.offset_before;
-  s.after_fits = utc_offset_at(wall_s - s.offset_after) == s.offset_after;
-  return s;
+Around offsets_around(std::int64_t wall_s) { return {utc_offset_at(wall_s - kDay), utc_offset_at(wall_s + kDay)}; }
+
+// Whether the wall clock shows wall_s at the instant it gives with `offset`.
+bool shows_with(std::int64_t wall_s, long offset) { return utc_offset_at(wall_s - offset) == offset; }
+
+// The instant for wall_s given the offsets around it: the only one, the first of two (the
+// repeated hour), or for a skipped time the one read with the offset before the gap.
+std::int64_t resolve(std::int64_t wall_s, const Around& around) {
+  if (around.before == around.after || shows_with(wall_s, around.before)) return wall_s - around.before;
+  if (shows_with(wall_s, around.after)) return wall_s - around.after;
+  return wall_s - around.before;
 }
 
-std::int64_t wall_seconds(const std::tm& local) {
-  return static_cast<std::int64_t>(
-             ConvertDAM(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min)) *
-         kMinute;
-}
-
-std::int64_t occurrence_instant(std::int64_t day, int hour, int minute) {
-  return instant_of_wall(day * kDay + static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * kMinute);
+std::int64_t occurrence_wall(std::int64_t day, int hour, int minute) {
+  return day * kDay + static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * kMinute;
 }
 
 }  // namespace
@@ -71,12 +67,20 @@ std::int64_t day_number_of(const std::tm& local) {
   return day_number(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
 }
 
-std::int64_t instant_of_wall(std::int64_t wall_s) {
-  const Showings s = showings_of(wall_s);
-  if (s.offset_before == s.offset_after || s.before_fits) return wall_s - s.offset_before;
-  if (s.after_fits) return wall_s - s.offset_after;
-  return wall_s - s.offset_before;  // skipped: read with the offset before the gap
+std::int64_t wall_seconds(const std::tm& local) {
+  return static_cast<std::int64_t>(
+             ConvertDAM(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min)) *
+         kMinute;
 }
+
+bool wall_time_has_come(std::int64_t wall_s, const std::tm& now, std::int64_t now_instant) {
+  const std::int64_t ahead = wall_s - wall_seconds(now);
+  if (ahead > kMaxOffsetSpread) return false;
+  if (ahead < -kMaxOffsetSpread) return true;
+  return instant_of_wall(wall_s) <= now_instant;
+}
+
+std::int64_t instant_of_wall(std::int64_t wall_s) { return resolve(wall_s, offsets_around(wall_s)); }
 
 std::int64_t local_instant(int day, int month, int year, int hour, int minute) {
   return instant_of_wall(static_cast<std::int64_t>(ConvertDAM(day, month, year, hour, minute)) * kMinute);
@@ -84,26 +88,36 @@ std::int64_t local_instant(int day, int month, int year, int hour, int minute) {
 
 std::int64_t instant_of(const std::tm& local) {
   const std::int64_t wall_s = wall_seconds(local);
-  const Showings s = showings_of(wall_s);
-  const bool repeated = s.offset_before != s.offset_after && s.before_fits && s.after_fits;
-  if (repeated && local.tm_gmtoff == s.offset_after) return wall_s - s.offset_after;
-  return instant_of_wall(wall_s);
+  const Around around = offsets_around(wall_s);
+  // The second showing of a repeated time: the clock's own offset says so.
+  if (around.before != around.after && local.tm_gmtoff == around.after && shows_with(wall_s, around.after) &&
+      shows_with(wall_s, around.before))
+    return wall_s - around.after;
+  return resolve(wall_s, around);
 }
 
-double minutes_until(std::int64_t due, const std::tm& now) {
-  return static_cast<double>(due - instant_of(now)) / kMinute;
-}
+double minutes_until(std::int64_t due, const std::tm& now) { return minutes_between(instant_of(now), due); }
+
+double minutes_between(std::int64_t from, std::int64_t to) { return static_cast<double>(to - from) / kMinute; }
 
 std::optional<WeeklyOccurrence> weekly_occurrence(int wday, int hour, int minute, std::int64_t done_day,
                                                   const std::tm& now) {
+  const auto day = weekly_occurrence_day(wday, hour, minute, done_day, now, instant_of(now));
+  if (!day) return std::nullopt;
+  return WeeklyOccurrence{*day, instant_of_wall(weekly_occurrence_wall(*day, hour, minute))};
+}
+
+std::int64_t weekly_occurrence_wall(std::int64_t day, int hour, int minute) { return occurrence_wall(day, hour, minute); }
+
+std::optional<std::int64_t> weekly_occurrence_day(int wday, int hour, int minute, std::int64_t done_day,
+                                                  const std::tm& now, std::int64_t now_instant) {
   if (wday < 0 || wday > 6) return std::nullopt;
-  const std::int64_t now_instant = instant_of(now);
   const int today_wday = ((now.tm_wday % 7) + 7) % 7;
   std::int64_t latest = day_number_of(now) - (today_wday - wday + 7) % 7;
-  if (occurrence_instant(latest, hour, minute) > now_instant) latest -= 7;  // today's is still to come
-  if (latest > done_day) return WeeklyOccurrence{latest, occurrence_instant(latest, hour, minute)};
+  if (!wall_time_has_come(occurrence_wall(latest, hour, minute), now, now_instant)) latest -= 7;  // still to come
+  if (latest > done_day) return latest;
   // Told already: the first one dated after done_day (weeks ahead if the clock went back).
   std::int64_t next = latest + 7;
   if (next <= done_day) next += (floor_div(done_day - next, 7) + 1) * 7;
-  return WeeklyOccurrence{next, occurrence_instant(next, hour, minute)};
+  return next;
 }

@@ -32,6 +32,17 @@ std::int64_t local_instant(int day, int month, int year, int hour, int minute);
 std::int64_t instant_of(const std::tm& local);
 // Minutes from the minute `now` is in until `due`: negative once it has passed.
 double minutes_until(std::int64_t due, const std::tm& now);
+// Minutes from one instant to another.
+double minutes_between(std::int64_t from, std::int64_t to);
+
+// The largest difference of two UTC offsets (-12 h to +14 h): a difference counted on the
+// wall clock is never farther than this from the real one.
+inline constexpr std::int64_t kMaxOffsetSpread = 26 * 3600;
+// The wall clock of a broken-down local time in seconds since 1970 (as if UTC), seconds dropped.
+std::int64_t wall_seconds(const std::tm& local);
+// Whether the wall-clock time wall_s has come at `now` (whose instant is now_instant): by the
+// wall clock where the two are more than kMaxOffsetSpread apart, by instants near now.
+bool wall_time_has_come(std::int64_t wall_s, const std::tm& now, std::int64_t now_instant);
 
 // One occurrence of a weekly event: its local date and the instant it falls due.
 struct WeeklyOccurrence {
@@ -47,3 +58,8 @@ struct WeeklyOccurrence {
 // not bring a told one back. None for a weekday outside 0..6.
 std::optional<WeeklyOccurrence> weekly_occurrence(int wday, int hour, int minute, std::int64_t done_day,
                                                   const std::tm& now);
+// The same occurrence's day alone, with now's instant known; and the wall clock of an
+// occurrence (seconds since 1970 as if UTC), for instant_of_wall.
+std::optional<std::int64_t> weekly_occurrence_day(int wday, int hour, int minute, std::int64_t done_day,
+                                                  const std::tm& now, std::int64_t now_instant);
+std::int64_t weekly_occurrence_wall(std::int64_t day, int hour, int minute);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/audio_engine.h"
+#include "calendar/due_times.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "shared/state.h"
@@ -32,12 +33,13 @@ void due_event_scan(const std::tm& now, float dt) {
     it->remind_timer += dt;
     if (reminder_due(*it)) record_notification(*it);
   }
+  const std::int64_t now_instant = instant_of(now);
   // A weekly event's record says which of its occurrences are told (due_times.h), so it
   // needs no re-arming here; an appointment is done once seen after its time.
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     Event& event = *it;
     if (event.type == kTypeReminder || (event.notified_due && event.type != kTypeWeekly)) continue;
-    if (notice_due(event, minutes_left(event, now))) record_notification(event);
+    if (notice_due(event, notice_minutes_left(event, now, now_instant))) record_notification(event);
   }
 }
 

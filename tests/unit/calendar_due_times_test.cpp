@@ -119,4 +119,33 @@ TEST(DueTimesInRome, AnAppointmentCountsRealMinutesAcrossBothChanges) {
   EXPECT_DOUBLE_EQ(due_minutes_left(autumn, local_tm_at(utc_instant(31, 10, 2027, 1, 0))), 60);
 }
 
+// Which notice the watcher would give for a count of minutes left.
+int notice_class(double left) { return left <= 0 ? 0 : left <= 30 ? 1 : left <= 60 ? 2 : 3; }
+
+TEST(DueTimesInRome, TheWatchersShortCountGivesTheSameNoticesAsTheExactOne) {
+  ScopedTimeZone rome("Europe/Rome");
+  // Appointments and weekly events from three days before to three days after each change,
+  // every 37 minutes, seen from every hour around the change.
+  for (const std::time_t change : {utc_instant(28, 3, 2027, 1, 0), utc_instant(31, 10, 2027, 1, 0)}) {
+    for (std::time_t seen = change - 4 * 3600; seen <= change + 4 * 3600; seen += 3600 + 60 * 7) {
+      const std::tm now = local_tm_at(seen);
+      for (std::time_t at = change - 3 * 86400; at <= change + 3 * 86400; at += 37 * 60) {
+        const std::tm when = local_tm_at(at);
+        Event a = appointment("a", when.tm_mday, when.tm_mon + 1, when.tm_year + 1900, when.tm_hour, when.tm_min);
+        Event w = weekly("w", when.tm_wday, when.tm_hour, when.tm_min);
+        arm_weekly_from_today(w, local_tm_at(change - 7 * 86400));
+        for (const Event& e : {a, w}) {
+          const double exact = due_minutes_left(e, now);
+          const double short_count = notice_minutes_left(e, now, instant_of(now));
+          ASSERT_EQ(notice_class(short_count), notice_class(exact))
+              << "type " << e.type << " at " << at << " seen at " << seen << ": " << short_count << " vs " << exact;
+          if (exact > -1440 && exact < 1440) {
+            ASSERT_DOUBLE_EQ(short_count, exact) << "exact within a day";
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
