@@ -422,7 +422,7 @@ std::string interval_text(int remind_every) {
 
 std::string date_line_text(const Event& event, const std::tm& now, bool in_view) {
   if (event.type == kTypeWeekly) {
-    if (in_view && told_late(event, now)) return format_text("Data: ogni %s, in ritardo", GetWdayStr(event.wday));
+    if (in_view && told_late(event, now)) return "Data: in ritardo";  // missed on an earlier day
     if (in_view && event.wday == now.tm_wday) return "Data: Oggi";
     return format_text("Data: ogni %s", GetWdayStr(event.wday));
   }

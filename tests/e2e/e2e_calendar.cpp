@@ -42,3 +42,16 @@ void write_tour_calendar(const std::filesystem::path& dir) {
   std::filesystem::current_path(previous);
 }
 
+
+void write_weekly_calendar(const std::filesystem::path& dir) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  events.clear();
+  Event course = make_event("Corso", 1, 10, 0);
+  course.wday = 4;
+  course.date = {14, 12, 2026};
+  events.push_back(course);
+  SaveEvents();
+  events.clear();
+  std::filesystem::current_path(previous);
+}

@@ -7,3 +7,7 @@
 // 17:30 ("Dentista"), a weekly event on Mondays, a reminder every 2 hours (announced at
 // start-up) and an appointment next month.
 void write_tour_calendar(const std::filesystem::path& dir);
+
+// database.bin in `dir` with one weekly event, "Corso", on Thursdays at 10:00, set up on
+// Monday 14 December 2026 and not yet told.
+void write_weekly_calendar(const std::filesystem::path& dir);

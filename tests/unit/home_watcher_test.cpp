@@ -178,7 +178,7 @@ TEST_F(Watcher, AWeeklyEventIsToldOncePerOccurrenceAcrossClockJumps) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.then == Then::kLook) {
-      EXPECT_EQ(date_line_text(e, step.now, true), "Data: ogni giov, in ritardo");
+      EXPECT_EQ(date_line_text(e, step.now, true), "Data: in ritardo");
     }
     EXPECT_EQ(scan_and_answer(e, step.now, step.then), step.counted);
   }
