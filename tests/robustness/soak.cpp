@@ -163,6 +163,7 @@ struct Figures {
 
 void frame(float dt) {
   global_time = dt;
+  reminder_time = dt;  // the home time is real time here: reminders fall due again after confirming
   frame_local_time = local_time_now();
   begin_test_frame();
   Render();
