@@ -38,7 +38,7 @@ TEST_F(InRome, WallClockTimesBecomeTheInstantsTheClockShowsThem) {
     EXPECT_EQ(local_instant(c.day, c.month, 2027, c.hour, c.minute), c.utc) << c.what;
 }
 
-TEST_F(InRome, TheClockTimeOfEveryMinuteOfBothChangeoverDaysLeadsBackToItsInstant) {
+TEST_F(InRome, TheClockTimeOfEveryMinuteAroundBothChangesLeadsBackToItsInstant) {
   // The clock's own broken-down time tells the two showings of the repeated hour apart.
   for (const std::time_t start : {utc_instant(27, 3, 2027, 22, 0), utc_instant(30, 10, 2027, 22, 0)}) {
     for (std::time_t t = start; t < start + 6 * 3600; t += 60) {
