@@ -107,7 +107,9 @@ std::optional<WeeklyOccurrence> weekly_occurrence(int wday, int hour, int minute
   return WeeklyOccurrence{*day, instant_of_wall(weekly_occurrence_wall(*day, hour, minute))};
 }
 
-std::int64_t weekly_occurrence_wall(std::int64_t day, int hour, int minute) { return occurrence_wall(day, hour, minute); }
+std::int64_t weekly_occurrence_wall(std::int64_t day, int hour, int minute) {
+  return occurrence_wall(day, hour, minute);
+}
 
 std::optional<std::int64_t> weekly_occurrence_day(int wday, int hour, int minute, std::int64_t done_day,
                                                   const std::tm& now, std::int64_t now_instant) {
