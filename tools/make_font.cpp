@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "raw_texture/raw_texture_writer.h"
+
 namespace {
 
 constexpr int kAtlas = 256;
@@ -34,13 +36,6 @@ struct Plane {
   std::vector<float> v = std::vector<float>(kAtlas * kAtlas, 0.0f);
   float& at(int x, int y) { return v[static_cast<size_t>(y) * kAtlas + x]; }
 };
-
-void write_le32(std::FILE* out, std::int32_t value) {
-  const std::uint32_t v = static_cast<std::uint32_t>(value);
-  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(bytes, 1, 4, out);
-}
 
 // Glyph coverage, placed in its cell: horizontally centred, baseline fixed.
 void draw_glyph(FT_Face face, int code, Plane& glyph) {
@@ -101,27 +96,22 @@ int main(int argc, char** argv) {
   for (int code = 33; code <= 126; ++code) draw_glyph(face, code, glyph);  // 32 and 127 stay blank
   Plane outline = dilate(glyph);
 
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (!out) {
-    std::fprintf(stderr, "make_font: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  write_le32(out, kAtlas);
-  write_le32(out, kAtlas);
-  std::vector<unsigned char> row(kAtlas * 4);
+  std::vector<unsigned char> rgba;
+  rgba.reserve(kAtlas * kAtlas * 4);
   for (int y = kAtlas - 1; y >= 0; --y) {  // bottom row first
     for (int x = 0; x < kAtlas; ++x) {
       // White glyph over a dark outline, composited with straight alpha.
       const float g = glyph.at(x, y), o = outline.at(x, y);
       const float alpha = g + o * (1 - g);
       const float shade = alpha > 0 ? (g * 1.0f + o * (1 - g) * 0.12f) / alpha : 0;
-      unsigned char* p = &row[static_cast<size_t>(x) * 4];
-      p[0] = p[1] = p[2] = static_cast<unsigned char>(std::lround(shade * 255));
-      p[3] = static_cast<unsigned char>(std::lround(alpha * 255));
+      const auto grey = static_cast<unsigned char>(std::lround(shade * 255));
+      rgba.insert(rgba.end(), {grey, grey, grey, static_cast<unsigned char>(std::lround(alpha * 255))});
     }
-    std::fwrite(row.data(), 1, row.size(), out);
   }
-  std::fclose(out);
+  if (!write_raw_texture_file(argv[2], kAtlas, kAtlas, rgba)) {
+    std::fprintf(stderr, "make_font: cannot write %s\n", argv[2]);
+    return 1;
+  }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   return 0;

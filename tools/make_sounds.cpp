@@ -3,6 +3,8 @@
 // Every sound is additive synthesis (harmonics or bell partials under envelopes), a light
 // room echo, then the same finishing: DC removed, click-free fades, peak at -3 dBFS.
 // Noise comes from a fixed-seed generator, so each build writes the same bytes.
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -323,36 +325,21 @@ Samples make_wrong_3() {
 
 // ---- output ----------------------------------------------------------------------------
 
-void put_u32(std::FILE* f, std::uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(b, 1, 4, f);
-}
-
-void put_u16(std::FILE* f, std::uint16_t v) {
-  const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-  std::fwrite(b, 1, 2, f);
-}
-
-// A canonical 44-byte RIFF WAVE header and little-endian 16-bit samples.
+// 16-bit mono PCM in a plain RIFF WAVE file. The samples are rounded here, so the bytes do
+// not depend on libsndfile's own conversion.
 bool write_wav(const std::string& path, const Samples& s) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(s.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  put_u32(f, 36 + data_bytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  put_u32(f, 16);
-  put_u16(f, 1);  // linear PCM
-  put_u16(f, 1);  // mono
-  put_u32(f, kRate);
-  put_u32(f, kRate * 2);
-  put_u16(f, 2);
-  put_u16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  put_u32(f, data_bytes);
-  for (double x : s) put_u16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0, 1.0) * 32767))));
-  return std::fclose(f) == 0;
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  std::vector<short> pcm;
+  pcm.reserve(s.size());
+  for (double x : s) pcm.push_back(static_cast<short>(std::lround(std::clamp(x, -1.0, 1.0) * 32767)));
+  const bool written = sf_write_short(file, pcm.data(), static_cast<sf_count_t>(pcm.size())) ==
+                       static_cast<sf_count_t>(pcm.size());
+  return sf_close(file) == 0 && written;
 }
 
 }  // namespace

@@ -10,14 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+#include "raw_texture/raw_texture_writer.h"
 
-void write_le32(std::FILE* out, std::int32_t value) {
-  const std::uint32_t v = static_cast<std::uint32_t>(value);
-  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(bytes, 1, 4, out);
-}
+namespace {
 
 // Cairo stores premultiplied native-endian ARGB; the program wants straight RGBA.
 void unpremultiply(std::uint32_t pixel, unsigned char rgba[4]) {
@@ -68,20 +63,14 @@ int main(int argc, char** argv) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
 
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (!out) {
-    std::fprintf(stderr, "svg2raw: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  write_le32(out, width);
-  write_le32(out, height);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
-  for (int y = height - 1; y >= 0; --y) {  // bottom row first
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+  unsigned char* row = rgba.data();
+  for (int y = height - 1; y >= 0; --y, row += static_cast<size_t>(width) * 4) {  // bottom row first
     const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) unpremultiply(src[x], &row[static_cast<size_t>(x) * 4]);
-    std::fwrite(row.data(), 1, row.size(), out);
   }
-  const bool ok = std::fclose(out) == 0;
+  const bool ok = write_raw_texture_file(argv[2], width, height, rgba);
+  if (!ok) std::fprintf(stderr, "svg2raw: cannot write %s\n", argv[2]);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   g_object_unref(handle);

@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "raw_texture/raw_texture_writer.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -88,17 +90,7 @@ Rgb Screenshot::at(int x, int y) const {
   return {p[0], p[1], p[2]};
 }
 
-bool Screenshot::save_png(const std::filesystem::path& path) const {
-  const std::string ppm = path.string() + ".ppm";
-  {
-    std::ofstream out(ppm, std::ios::binary);
-    out << "P6 " << width << " " << height << " 255\n";
-    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-    if (!out) return false;
-  }
-  const std::string command = "convert '" + ppm + "' '" + path.string() + "' && rm -f '" + ppm + "'";
-  return std::system(command.c_str()) == 0;
-}
+bool Screenshot::save_png(const std::filesystem::path& path) const { return write_rgb_png(path, width, height, rgb); }
 
 ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
     : root_(make_temp_root()), work_dir_(root_ / "work"), stderr_path_(root_ / "stderr.txt") {
@@ -314,12 +306,7 @@ int ProgramUnderTest::stop(double timeout_s) {
 }
 
 void write_raw_texture(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);  // a link into build/assets must not be written through
-  std::ofstream out(path, std::ios::binary);
-  for (std::int32_t v : {width, height})
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i)));
-  out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+  if (!write_raw_texture_file(path, width, height, rgba)) throw std::runtime_error("cannot write " + path.string());
 }
 
 RawPicture read_raw_picture(const std::filesystem::path& path) {

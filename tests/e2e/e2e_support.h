@@ -29,7 +29,7 @@ struct Screenshot {
   std::vector<std::uint8_t> rgb;  // rows from the top, 3 bytes a pixel
 
   Rgb at(int x, int y) const;  // window pixel, origin top left
-  // Writes a PNG (through a PPM and ImageMagick's convert); false when that fails.
+  // Writes a PNG; false when that fails.
   bool save_png(const std::filesystem::path& path) const;
 };
 
@@ -98,7 +98,8 @@ class ProgramUnderTest {
   int exit_status_ = -1;
 };
 
-// Writes a raw texture file (little-endian width and height, RGBA rows bottom row first).
+// Writes a raw texture file (little-endian width and height, RGBA rows bottom row first),
+// replacing a link into build/assets rather than writing through it; throws when it cannot.
 void write_raw_texture(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba);
 // Reads one; empty image (width 0) when unreadable.
 struct RawPicture {

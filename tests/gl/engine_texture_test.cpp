@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
+#include "raw_texture/raw_texture_writer.h"
 #include "shared/state.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
@@ -19,10 +20,7 @@
 namespace {
 
 void write_raw(const std::filesystem::path& path, std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& pixels) {
-  std::ofstream out(path, std::ios::binary);
-  for (std::int32_t v : {w, h})
-    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i)));
-  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  ASSERT_TRUE(write_raw_texture_file(path, w, h, pixels)) << path;
 }
 
 struct Level0 {

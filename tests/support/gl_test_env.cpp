@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/input_state.h"
+#include "support/png_file.h"
 
 void begin_test_frame() {
   glClearColor(0, 0, 0, 0);
@@ -48,14 +49,14 @@ bool save_back_buffer_png(const std::string& path) {
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, kTestWindowSize, kTestWindowSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  const std::string ppm = path + ".ppm";
-  std::FILE* f = std::fopen(ppm.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6 %d %d 255\n", kTestWindowSize, kTestWindowSize);
-  for (int y = kTestWindowSize - 1; y >= 0; --y) std::fwrite(&pixels[y * kTestWindowSize * 3], 1, kTestWindowSize * 3, f);
-  std::fclose(f);
-  const std::string command = "convert '" + ppm + "' '" + path + "' && rm -f '" + ppm + "'";
-  return std::system(command.c_str()) == 0;
+  // glReadPixels gives the bottom row first; the PNG starts at the top.
+  std::vector<std::uint8_t> top_down;
+  top_down.reserve(pixels.size());
+  for (int y = kTestWindowSize - 1; y >= 0; --y) {
+    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * kTestWindowSize * 3;
+    top_down.insert(top_down.end(), row, row + kTestWindowSize * 3);
+  }
+  return write_rgb_png(path, kTestWindowSize, kTestWindowSize, top_down);
 }
 
 bool near_colour(const Rgba& c, int r, int g, int b, int tolerance) {

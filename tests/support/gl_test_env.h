@@ -30,7 +30,7 @@ int window_y_of(float sy);
 // Places the pointer on a screen point (sets touch_coord_x / touch_coord_y).
 void point_at_screen(float sx, float sy);
 
-// Saves the back buffer as a PNG (through a PPM and ImageMagick) for looking at.
+// Saves the back buffer as a PNG for looking at.
 bool save_back_buffer_png(const std::string& path);
 
 // True within +-tolerance per channel.
