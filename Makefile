@@ -1,14 +1,17 @@
 # The two commands of the README:
 #   make run    installs what is missing, builds, and opens the owl's window
-#   make test   installs what is missing, builds, and runs every test under its own Xvfb
-# Also: make test-asan (the suite under ASan+UBSan), make fuzz-smoke (each fuzz target
-# briefly), make bench (frame cost and start-up figures), make ci (what .ci/run runs).
+#   make test   installs what is missing, builds, and runs the unit, GL and end-to-end tests
+#               under their own Xvfb
+# Also: make test-robustness (soak, damaged files, kills during saves), make test-asan (every
+# test under ASan+UBSan), make fuzz-smoke (each fuzz target briefly), make bench (frame cost
+# and start-up figures), make lint (format and clang-tidy checks), make format (applies the
+# format), make ci (what .ci/run runs).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan fuzz-smoke bench ci clean
+.PHONY: deps build run test test-robustness test-asan fuzz-smoke bench lint format ci clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,8 +23,12 @@ build: deps
 run: build
 	cd $(BUILD)/assets && ../pennuzzo
 
+# The quick suite: everything but the robustness runs, which take minutes.
 test: build
-	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE robustness
+
+test-robustness: build
+	scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L robustness
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer. Only leaks
 # inside Mesa, X and OpenAL are suppressed (tests/lsan.supp). Mesa unloads its driver before
@@ -48,7 +55,14 @@ bench: build
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_frame_cost
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_events_cost
 
-ci: test test-asan fuzz-smoke
+# clang-format and clang-tidy (needs the build's compile_commands.json).
+lint: build
+	bash scripts/lint.sh $(BUILD)
+
+format:
+	bash scripts/format.sh
+
+ci: test test-robustness test-asan fuzz-smoke
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

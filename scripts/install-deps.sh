@@ -8,7 +8,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev
   libopenal-dev libopenal1 libsndfile1-dev
   librsvg2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick faketime xdg-utils valgrind desktop-file-utils
 )
 

@@ -1,7 +1,9 @@
 // The frame routine: local time, clear, the 512-unit projection, the screen shown, present,
 // time the frame, clear the one-frame input, request the next frame. A screen that leaves
 // itself mid-frame asks for the frame to be drawn again at once, on the screen it opened.
-// PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented.
+// PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented;
+// PENNUZZO_REPORT_SCREENS=1 one line each time a frame of another screen is presented (the
+// end-to-end tests read which screen a click opened).
 #include <GL/freeglut.h>
 
 #include <cstdint>
@@ -65,12 +67,26 @@ void draw_frame() {
   PopScreenSpace();
 }
 
+bool env_switch_on(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::strcmp(value, "1") == 0;
+}
+
 void report_first_frame_once() {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  const char* value = std::getenv("PENNUZZO_REPORT_FIRST_FRAME");
-  if (value && std::strcmp(value, "1") == 0) std::fprintf(stderr, "pennuzzo: first frame presented\n");
+  if (env_switch_on("PENNUZZO_REPORT_FIRST_FRAME")) std::fprintf(stderr, "pennuzzo: first frame presented\n");
+}
+
+void report_screen_change(Screen presented) {
+  static const bool reporting = env_switch_on("PENNUZZO_REPORT_SCREENS");
+  static bool reported_any = false;
+  static Screen last = Screen::kHome;
+  if (!reporting || (reported_any && presented == last)) return;
+  reported_any = true;
+  last = presented;
+  std::fprintf(stderr, "pennuzzo: screen shown: %s\n", screen_name(presented));
 }
 
 }  // namespace
@@ -79,12 +95,17 @@ void display() {
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();
   begin_input_frame();
+  Screen presented = drawn;
   draw_frame();
-  while (take_redraw_request()) draw_frame();
+  while (take_redraw_request()) {
+    presented = current_screen();
+    draw_frame();
+  }
   glFlush();
   glFinish();
   glutSwapBuffers();
   report_first_frame_once();
+  report_screen_change(presented);
   GetGlobalTime(global_time);
   if (global_time > kStallSeconds) global_time = 0;
   end_input_frame();
