@@ -2,6 +2,7 @@
 // so a clock that stands still (or is set back) never stalls drawing or the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -22,9 +23,14 @@ TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
   app.move_to(150, 200);  // over the owl: it keeps looking at the pointer, and breathes
   sleep_seconds(0.3);
   const Screenshot first = app.screenshot();
-  sleep_seconds(0.8);  // about a quarter of a breath
-  const Screenshot later = app.screenshot();
-  EXPECT_GT(mean_difference(first, later), 0.2 / 3) << "the owl stopped breathing";
+  // A quarter and a half of a breath later: whatever the phase the first picture caught, one of
+  // the two differs clearly from it (a quarter alone can straddle a turning point of the breath).
+  sleep_seconds(0.8);
+  const Screenshot quarter = app.screenshot();
+  sleep_seconds(0.8);
+  const Screenshot half = app.screenshot();
+  EXPECT_GT(std::max(mean_difference(first, quarter), mean_difference(first, half)), 0.2 / 3)
+      << "the owl stopped breathing";
   EXPECT_EQ(app.stop(2), 0) << "the program ends on SIGTERM within two seconds";
 }
 
