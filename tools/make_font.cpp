@@ -1,6 +1,7 @@
 // make_font: builds the glyph atlas "font" from a TrueType font with FreeType.
-// A 256 x 256 picture of 16 x 16 cells of 16 px; character c sits in cell c - 32 (row 0 at
-// the top). The printers advance about half a cell per character, so each glyph is centred
+// A 256 x 256 picture of 16 x 16 cells of 16 px; byte c sits in cell c - 32 (row 0 at the
+// top): ASCII 33-126 in rows 0-5, Latin-1 161-255 in rows 8-13. Rows 14-15 are beyond any
+// byte and hold the answer marks (kCheckMarkCell, kCrossMarkCell of engine/engine.h). The printers advance about half a cell per character, so each glyph is centred
 // in the middle half of its cell, all on one baseline: white with a thin dark outline.
 // Text at size 10 covers about 12 window pixels per cell, so 16 px cells keep linear
 // filtering (there are no mipmaps) from dropping strokes, as 32 px cells did.
@@ -37,11 +38,17 @@ struct Plane {
   float& at(int x, int y) { return v[static_cast<size_t>(y) * kAtlas + x]; }
 };
 
-// Glyph coverage, placed in its cell: horizontally centred, baseline fixed.
-void draw_glyph(FT_Face face, int code, Plane& glyph) {
-  if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER)) return;
+// Marks outside Latin-1: heavy check mark and heavy multiplication x.
+constexpr struct {
+  FT_ULong code;
+  int cell;
+} kMarks[] = {{0x2714, 224}, {0x2716, 225}};
+
+// Glyph coverage, placed in its cell: horizontally centred, baseline fixed. A character
+// the font lacks leaves its cell blank.
+void draw_glyph(FT_Face face, FT_ULong code, int cell, Plane& glyph) {
+  if (FT_Get_Char_Index(face, code) == 0 || FT_Load_Char(face, code, FT_LOAD_RENDER)) return;
   const FT_GlyphSlot slot = face->glyph;
-  const int cell = code - 32;
   const int cell_x = (cell % 16) * kCell, cell_y = (cell / 16) * kCell;
   const int advance_px = static_cast<int>(slot->advance.x >> 6);
   const int pen_x = cell_x + (kCell - advance_px) / 2;
@@ -93,7 +100,10 @@ int main(int argc, char** argv) {
   }
   FT_Set_Pixel_Sizes(face, 0, kPixelSize);
   Plane glyph;
-  for (int code = 33; code <= 126; ++code) draw_glyph(face, code, glyph);  // 32 and 127 stay blank
+  // 32, 127, the C1 controls 128-159 and the no-break space 160 stay blank.
+  for (int code = 33; code <= 126; ++code) draw_glyph(face, static_cast<FT_ULong>(code), code - 32, glyph);
+  for (int code = 161; code <= 255; ++code) draw_glyph(face, static_cast<FT_ULong>(code), code - 32, glyph);
+  for (const auto& mark : kMarks) draw_glyph(face, mark.code, mark.cell, glyph);
   Plane outline = dilate(glyph);
 
   std::vector<unsigned char> rgba;

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "calendar/due_times.h"
@@ -431,8 +432,11 @@ std::string date_line_text(const Event& event, const std::tm& now, bool in_view)
 }
 
 std::string time_line_text(const Event& event, double left, bool in_view) {
-  if (in_view && left > 0 && left <= 60) return format_text("Ora:  tra %.0lf minuti", left);
-  return format_text("Ora:   %d : %d (%s)", event.time.hour, event.time.minute, event.time.hour < 12 ? "am" : "pm");
+  if (in_view && left > 0 && left <= 60) {
+    const long minutes = std::lround(left);
+    return format_text("Ora:  tra %ld %s", minutes, minutes == 1 ? "minuto" : "minuti");
+  }
+  return format_text("Ora:   %d : %02d (%s)", event.time.hour, event.time.minute, event.time.hour < 12 ? "am" : "pm");
 }
 
 std::string field_display_text(const char* field, std::size_t size, const char* placeholder, bool editing,

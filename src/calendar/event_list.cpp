@@ -141,7 +141,7 @@ std::string list_date_text(const Event& event, const std::tm& now) {
 
 std::string list_time_text(const Event& event) {
   if (event.type == kTypeReminder) return "/";
-  return format_text("%d:%d", event.time.hour, event.time.minute);
+  return format_text("%d:%02d", event.time.hour, event.time.minute);
 }
 
 void event_list_screen() {

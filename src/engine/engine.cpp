@@ -89,21 +89,41 @@ void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
 
 }  // namespace
 
+std::vector<LineSpan> wrap_lines(const char* text, int chars_per_line) {
+  const std::size_t length = std::strlen(text);
+  const std::size_t width = static_cast<std::size_t>(chars_per_line < 1 ? 1 : chars_per_line);
+  std::vector<LineSpan> lines;
+  std::size_t begin = 0;
+  while (begin < length) {
+    if (length - begin <= width) {
+      lines.push_back({begin, length});
+      break;
+    }
+    // The last space within the line's width, or the one just past it.
+    std::size_t space = begin + width;
+    while (space > begin && text[space] != ' ') --space;
+    if (space == begin) {
+      lines.push_back({begin, begin + width});  // a word longer than a line
+      begin += width;
+    } else {
+      lines.push_back({begin, space});
+      begin = space + 1;
+    }
+  }
+  return lines;
+}
+
 std::vector<GlyphPlacement> layout_text(const char* text, float x, float y, float size, int chars_per_line) {
   std::vector<GlyphPlacement> glyphs;
-  const float start_x = x;
-  int count = 0;
-  for (const char* c = text; *c; ++c) {
-    glyphs.push_back({ConvertCharToGlASCII(*c), x, y});
-    x += text_advance(size);
-    if (chars_per_line < 0) continue;
-    // The count is tested before it grows, so the first line holds one character more.
-    if (count >= chars_per_line) {
-      x = start_x;
-      y -= text_advance(size) * 2;
-      count = 0;
-    }
-    ++count;
+  if (chars_per_line < 0) {
+    for (const char* c = text; *c; ++c, x += text_advance(size)) glyphs.push_back({ConvertCharToGlASCII(*c), x, y});
+    return glyphs;
+  }
+  for (const LineSpan& line : wrap_lines(text, chars_per_line)) {
+    float pen_x = x;
+    for (std::size_t i = line.begin; i < line.end; ++i, pen_x += text_advance(size))
+      glyphs.push_back({ConvertCharToGlASCII(text[i]), pen_x, y});
+    y -= text_advance(size) * 2;
   }
   return glyphs;
 }
@@ -112,7 +132,11 @@ float centred_start_x(const char* text, float x, float size) {
   return x - text_advance(size) * static_cast<float>(std::strlen(text)) * 0.5f;
 }
 
-int ConvertCharToGlASCII(char c) { return static_cast<int>(static_cast<signed char>(c)) - 32; }
+int ConvertCharToGlASCII(char c) {
+  const int byte = static_cast<unsigned char>(c);
+  if (byte >= 160) return byte - 32;
+  return static_cast<int>(static_cast<signed char>(c)) - 32;
+}
 
 void glPrintText(float x, float y, float size, bool centered, const char* format, ...) {
   if (!format) return;
@@ -134,6 +158,8 @@ void glPrintTextBox(float x, float y, float size, int chars_per_line, const char
   va_end(args);
   draw_text(layout_text(text, x, y, size, chars_per_line < 0 ? 0 : chars_per_line), size);
 }
+
+void glPrintMark(float x, float y, float size, int cell) { draw_text({{cell, x, y}}, size); }
 
 void RenderOnViewport() {
   PushScreenSpace();

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/vector3f.h"
@@ -14,8 +15,12 @@ void GetGlobalTime(float& elapsed);
 // Texture name of the glyph atlas; the text printers bind it.
 extern GLuint font;
 
-// Cell of the glyph atlas for a character: c - 32 with c taken as a signed byte.
+// Cell of the glyph atlas for a character byte: c - 32 for ASCII and for Latin-1 160-255
+// (cells 128-223); negative, so the blank cell 0, for controls below 32 and 128-159.
 int ConvertCharToGlASCII(char c);
+// Atlas cells no byte reaches: the marks of a right and a wrong answer.
+inline constexpr int kCheckMarkCell = 224;
+inline constexpr int kCrossMarkCell = 225;
 // Pen advance per character, in screen units; measuring and drawing share it.
 inline float text_advance(float size) { return size * 1.025f; }
 // Where one character of a printed text goes: its atlas cell and its pen position, the
@@ -24,17 +29,25 @@ struct GlyphPlacement {
   int cell;
   float x, y;
 };
-// The printers' layout: fixed pitch; with chars_per_line >= 0 the pen returns to x and moves
-// down a line after the count reaches chars_per_line; below 0, one line without breaks.
+// The printers' layout: fixed pitch; below 0 chars_per_line gives one line without breaks.
+// Otherwise lines hold at most chars_per_line characters (at least 1) and break at the last
+// space that fits, which is not drawn; a word longer than a line breaks inside it.
 std::vector<GlyphPlacement> layout_text(const char* text, float x, float y, float size, int chars_per_line);
+// Where layout_text breaks a text into lines: the [begin, end) byte ranges of each line.
+struct LineSpan {
+  std::size_t begin, end;
+};
+std::vector<LineSpan> wrap_lines(const char* text, int chars_per_line);
 // The first pen x of a line centred on x (every character counts, blanks too).
 float centred_start_x(const char* text, float x, float size);
 // One line at (x, y), the lower-left corner of the first cell; size is half the cell edge.
 void glPrintText(float x, float y, float size, bool centered, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
-// A block broken after chars_per_line characters (the first line holds one more).
+// A block of lines of at most chars_per_line characters, wrapped at spaces, 2 * advance apart.
 void glPrintTextBox(float x, float y, float size, int chars_per_line, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+// One atlas cell (e.g. kCheckMarkCell) drawn like a character at pen position (x, y).
+void glPrintMark(float x, float y, float size, int cell);
 
 // The 512-unit screen space: pushes an orthographic 0..512 projection and a fresh model-view
 // (pushed twice, so a screen may load its own), leaving the model-view stack current.

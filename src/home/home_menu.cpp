@@ -4,7 +4,9 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,9 +59,8 @@ void menu_entry(int index, GLuint icon, bool highlight, const char* label, Actio
 }
 
 void print_clock_line(const std::tm& now) {
-  const int wday = now.tm_wday;
-  glPrintText(266, 10, kTextSize, false, "%s %d/%d/%d %d:%d.%d", GetWdayStr(wday), now.tm_mday, now.tm_mon + 1,
-              now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+  const std::string line = clock_line_text(now);
+  glPrintText(clock_line_x(line.size()), 10, kTextSize, false, "%s", line.c_str());
 }
 
 void print_hover_label() {
@@ -112,6 +113,20 @@ std::tm home_menu(SceneClocks clocks) {
 const char* last_hover_label() { return state.hover_label; }
 
 void reset_home_menu_state() { state = HomeMenuState{}; }
+
+std::string clock_line_text(const std::tm& now) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %d/%d/%d %d:%02d.%02d", GetWdayStr(now.tm_wday), now.tm_mday, now.tm_mon + 1,
+                now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+  return line;
+}
+
+float clock_line_x(std::size_t length) {
+  // The last glyph's ink ends three quarters into its cell; keep it on the screen.
+  constexpr float kStartX = 266, kRightEdge = 510;
+  const float ink_width = text_advance(kTextSize) * static_cast<float>(length > 0 ? length - 1 : 0) + 1.5f * kTextSize;
+  return std::min(kStartX, kRightEdge - ink_width);
+}
 
 void bubble_button(SceneClocks clocks) {
   if (!((new_notify && edit_event) || spawn_question)) return;

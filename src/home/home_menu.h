@@ -2,6 +2,7 @@
 // owl's thought cloud, with their actions and the three web settings.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -33,6 +34,11 @@ void reset_home_menu_state();
 
 // The label the last menu frame showed beside the pointer ("" for none).
 const char* last_hover_label();
+
+// The clock line: weekday, date and time with two-digit minutes and seconds.
+std::string clock_line_text(const std::tm& now);
+// Its first pen x: from 266, or further left when a long line would run off the screen.
+float clock_line_x(std::size_t length);
 
 // The bubble button: opens a due event, or accepts the question offer and opens the quiz.
 void bubble_button(SceneClocks clocks);

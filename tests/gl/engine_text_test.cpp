@@ -82,12 +82,21 @@ TEST_F(TextPrinting, CentredLineStartsHalfItsAdvanceToTheLeft) {
   expect_black_at(288, 410);
 }
 
-TEST_F(TextPrinting, BytesOutsideAsciiDrawAsBlanks) {
+TEST_F(TextPrinting, Latin1LettersDrawFromTheirCellsAndControlBytesAsBlanks) {
   glPrintText(100, 100, 10, false, "\xC3\x88\x01" "A");
   glFinish();
-  expect_black_at(105, 110);
-  expect_black_at(125, 110);
-  expect_cell_at(140, 110, 'A');  // the fourth pen position: 100 + 3 * 10.25
+  expect_cell_at(105, 110, '\xC3');  // cell 163
+  expect_black_at(125, 110);         // a C1 control and a C0 control: blanks
+  expect_cell_at(140, 110, 'A');     // the fourth pen position: 100 + 3 * 10.25
+}
+
+TEST_F(TextPrinting, AMarkDrawsItsCellLikeACharacter) {
+  glPrintMark(100, 100, 10, kCheckMarkCell);
+  glFinish();
+  const Rgba want = cell_colour(kCheckMarkCell);
+  EXPECT_TRUE(near_colour(read_screen_pixel(110, 110), want.r, want.g, want.b));
+  expect_black_at(98, 110);
+  expect_black_at(122, 110);
 }
 
 TEST_F(TextPrinting, FormattedTextIsCutAtTheBuffer) {
@@ -115,7 +124,7 @@ TEST_F(TextPrinting, FormattedTextIsCutAtTheBuffer) {
 }
 
 TEST_F(TextPrinting, BoxBreaksLinesDownTheScreen) {
-  glPrintTextBox(20, 400, 10, 2, "AAABBBCC");  // lines "AAA", "BBB", "CC"
+  glPrintTextBox(20, 400, 10, 5, "AAA BBB CC");  // lines "AAA", "BBB", "CC"
   glFinish();
   expect_cell_at(45, 410, 'A');  // the third A ends at 60.5
   expect_black_at(63, 410);

@@ -27,16 +27,16 @@ TEST_F(CalendarLines, ListRowTexts) {
     const char* date;
     const char* time;
   } cases[] = {
-      {"appointment today", appointment(17, 12, 2026, 8, 0), "Oggi", "8:0"},
+      {"appointment today", appointment(17, 12, 2026, 8, 0), "Oggi", "8:00"},
       {"next month", appointment(17, 1, 2027, 10, 30), "17/1/2027", "10:30"},
-      {"tomorrow at 09:05", appointment(18, 12, 2026, 9, 5), "18/12/2026", "9:5"},
-      {"same day and month a year earlier", appointment(17, 12, 2025, 9, 0), "17/12/2025", "9:0"},
-      {"same day a month earlier", appointment(17, 11, 2026, 9, 0), "17/11/2026", "9:0"},
+      {"tomorrow at 09:05", appointment(18, 12, 2026, 9, 5), "18/12/2026", "9:05"},
+      {"same day and month a year earlier", appointment(17, 12, 2025, 9, 0), "17/12/2025", "9:00"},
+      {"same day a month earlier", appointment(17, 11, 2026, 9, 0), "17/11/2026", "9:00"},
       {"weekly on Thursday", weekly(4, 8, 15), "Oggi", "8:15"},
       {"weekly on Wednesday", weekly(3, 8, 15), "ogni merc", "8:15"},
       {"weekly with a damaged weekday", weekly(99, 8, 15), "ogni ", "8:15"},
       {"reminder", reminder(0), "promemoria", "/"},
-      {"unknown type", named("", 7), "", "10:0"},
+      {"unknown type", named("", 7), "", "10:00"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -296,12 +296,14 @@ TEST_F(CalendarLines, TimeLines) {
   } cases[] = {
       {appointment(17, 12, 2026, 11, 25), 45, true, "Ora:  tra 45 minuti"},
       {appointment(17, 12, 2026, 11, 40), 60, true, "Ora:  tra 60 minuti"},
+      {appointment(17, 12, 2026, 10, 41), 1, true, "Ora:  tra 1 minuto"},
+      {appointment(17, 12, 2026, 10, 42), 2, true, "Ora:  tra 2 minuti"},
       {appointment(17, 12, 2026, 11, 25), 45, false, "Ora:   11 : 25 (am)"},
       {appointment(17, 12, 2026, 10, 40), 0, true, "Ora:   10 : 40 (am)"},
       {appointment(17, 12, 2026, 11, 41), 61, true, "Ora:   11 : 41 (am)"},
-      {appointment(18, 12, 2026, 15, 5), 999, true, "Ora:   15 : 5 (pm)"},
-      {appointment(18, 12, 2026, 12, 0), 999, false, "Ora:   12 : 0 (pm)"},
-      {appointment(18, 12, 2026, 0, 0), 999, false, "Ora:   0 : 0 (am)"},
+      {appointment(18, 12, 2026, 15, 5), 999, true, "Ora:   15 : 05 (pm)"},
+      {appointment(18, 12, 2026, 12, 0), 999, false, "Ora:   12 : 00 (pm)"},
+      {appointment(18, 12, 2026, 0, 0), 999, false, "Ora:   0 : 00 (am)"},
   };
   for (const Case& c : cases) EXPECT_EQ(time_line_text(c.event, c.left, c.in_view), c.line);
 }

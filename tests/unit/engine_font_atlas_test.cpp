@@ -1,10 +1,12 @@
-// The built glyph atlas "font": 16 x 16 cells, printable ASCII in rows 0 to 5 on one
-// baseline, each glyph in about the middle half of its cell, everything else blank.
+// The built glyph atlas "font": 16 x 16 cells, printable ASCII in rows 0 to 5 and Latin-1
+// 161-255 in rows 8 to 13 on one baseline, the two answer marks in row 14, each glyph in
+// about the middle half of its cell, everything else blank.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/texture.h"
 
 namespace {
@@ -48,15 +50,21 @@ class FontAtlas : public testing::Test {
   int cell_ = 0;
 };
 
-TEST_F(FontAtlas, OnlyThePrintableCharactersHaveInk) {
+// "!" to "~", and the Latin-1 characters from the inverted "!" to "\xFF"; the space, 127,
+// the C1 controls and the no-break space are blank.
+bool printable_cell(int cell) { return (cell >= 1 && cell <= 94) || (cell >= 161 - 32 && cell <= 255 - 32); }
+bool mark_cell(int cell) { return cell == kCheckMarkCell || cell == kCrossMarkCell; }
+
+TEST_F(FontAtlas, OnlyThePrintableCharactersAndTheMarksHaveInk) {
   for (int cell = 0; cell < 256; ++cell) {
-    const bool printable = cell >= 1 && cell <= 94;  // "!" to "~"; space and 127 are blank
-    EXPECT_EQ(ink_of(cell, 1).any(), printable) << "cell " << cell;
+    // The soft hyphen (173) is drawn as a hyphen by this font: it has ink too.
+    EXPECT_EQ(ink_of(cell, 1).any(), printable_cell(cell) || mark_cell(cell)) << "cell " << cell;
   }
 }
 
 TEST_F(FontAtlas, GlyphsSitInTheMiddleOfTheirCellsOffTheBorder) {
-  for (int cell = 1; cell <= 94; ++cell) {
+  for (int cell = 0; cell < 256; ++cell) {
+    if (!printable_cell(cell) && !mark_cell(cell)) continue;
     const Ink faint = ink_of(cell, 1), solid = ink_of(cell);
     EXPECT_GE(faint.left, 1) << cell;
     EXPECT_LE(faint.right, cell_ - 2) << cell;
@@ -73,6 +81,13 @@ TEST_F(FontAtlas, LettersShareOneBaseline) {
   const int baseline = ink_of('H' - 32).bottom;
   for (char c : std::string("ABEHMXZabcemnorsuvwxz0123456789")) EXPECT_EQ(ink_of(c - 32).bottom, baseline) << c;
   for (char c : std::string("gjpqy")) EXPECT_GT(ink_of(c - 32).bottom, baseline) << c;
+  // Latin-1 letters: accents above, cedillas below, the letter itself on the baseline.
+  for (unsigned char c : std::string("\xC0\xC8\xC9\xCC\xD2\xD9\xE0\xE8\xE9\xEC\xED\xF2\xF3\xF9\xFA\xF1"))
+    EXPECT_EQ(ink_of(c - 32).bottom, baseline) << int{c};
+  for (unsigned char c : std::string("\xC7\xE7")) EXPECT_GT(ink_of(c - 32).bottom, baseline) << int{c};
+  // An accented capital reaches above its plain letter.
+  EXPECT_LT(ink_of(0xC8 - 32).top, ink_of('E' - 32).top);
+  EXPECT_LT(ink_of(0xE8 - 32).top, ink_of('e' - 32).top);
 }
 
 TEST_F(FontAtlas, GlyphsAreWhiteWithADarkerOutline) {

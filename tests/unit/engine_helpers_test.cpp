@@ -63,7 +63,7 @@ TEST(Proportional, MultipliesBeforeDividing) {
   EXPECT_EQ(proportional(3, 2, 5), 3);  // 2 * 5 / 3 in integers, not 2 * (5 / 3) = 2
 }
 
-TEST(ConvertCharToGlASCII, CellIsCodeMinus32AsSignedByte) {
+TEST(ConvertCharToGlASCII, CellIsCodeMinus32ForAsciiAndLatin1) {
   EXPECT_EQ(ConvertCharToGlASCII(' '), 0);
   EXPECT_EQ(ConvertCharToGlASCII('!'), 1);
   EXPECT_EQ(ConvertCharToGlASCII('0'), 16);
@@ -71,7 +71,11 @@ TEST(ConvertCharToGlASCII, CellIsCodeMinus32AsSignedByte) {
   EXPECT_EQ(ConvertCharToGlASCII('a'), 65);
   EXPECT_EQ(ConvertCharToGlASCII(127), 95);
   EXPECT_EQ(ConvertCharToGlASCII('\n'), -22);
-  EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xC3)), -61 - 32);
+  EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xA0)), 128);  // Latin-1 fills rows 8 to 13
+  EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xE8)), 200);
+  EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xFF)), 223);
+  EXPECT_LT(ConvertCharToGlASCII(static_cast<char>(0x80)), 0);   // C1 controls are blanks
+  EXPECT_LT(ConvertCharToGlASCII(static_cast<char>(0x9F)), 0);
 }
 
 std::vector<int> line_lengths(const std::vector<GlyphPlacement>& glyphs) {
@@ -98,24 +102,61 @@ TEST(TextLayout, OneLineAdvancesByOnePointZeroTwoFiveSize) {
   EXPECT_TRUE(layout_text("", 0, 0, 10, -1).empty());
 }
 
-TEST(TextLayout, BoxFirstLineHoldsOneMore) {
+TEST(TextLayout, BoxLinesHoldAtMostTheirWidthAndGoDown) {
   const std::string hundred(100, 'x');
   const std::vector<GlyphPlacement> g = layout_text(hundred.c_str(), 31, 170, 10, 43);
-  EXPECT_EQ(line_lengths(g), (std::vector<int>{44, 43, 13}));
-  EXPECT_EQ(g[44].x, 31);
-  EXPECT_EQ(g[44].y, 170 - 20.5f);
-  EXPECT_EQ(g[87].y, 170 - 41.0f);
+  EXPECT_EQ(line_lengths(g), (std::vector<int>{43, 43, 14}));
+  EXPECT_EQ(g[43].x, 31);
+  EXPECT_EQ(g[43].y, 170 - 20.5f);
+  EXPECT_EQ(g[86].y, 170 - 41.0f);
   EXPECT_EQ(line_lengths(layout_text("abcd", 0, 500, 10, 0)), (std::vector<int>{1, 1, 1, 1}));
 }
 
-TEST(TextLayout, EveryByteOutsidePrintableAsciiIsABlankOfNormalWidth) {
-  // "perchÈ" in UTF-8, a newline, then "!".
-  const std::vector<GlyphPlacement> g = layout_text("perch\xC3\x88\n!", 0, 0, 10, -1);
-  ASSERT_EQ(g.size(), 9u);
-  for (int i : {5, 6, 7}) EXPECT_LT(g[i].cell, 0) << i;  // drawn from cell 0, the space
+// The lines of a wrapped text, as the printers draw them.
+std::vector<std::string> wrapped(const char* text, int width) {
+  std::vector<std::string> lines;
+  for (const LineSpan& l : wrap_lines(text, width)) lines.emplace_back(text + l.begin, text + l.end);
+  return lines;
+}
+
+TEST(TextLayout, BoxesWrapAtSpacesAndBreakOnlyWordsLongerThanALine) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    int width;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"", 10, {}},
+      {"corto", 10, {"corto"}},
+      {"dieci car.", 10, {"dieci car."}},                  // exactly the width: one line
+      {"ciao mondo bello", 10, {"ciao mondo", "bello"}},  // the space after a full line
+      {"ciao bel mondo", 10, {"ciao bel", "mondo"}},       // the last space that fits
+      {"precipitevolissimevolmente s\xEC", 10, {"precipitev", "olissimevo", "lmente s\xEC"}},
+      {"a precipitevolissimevolmente", 10, {"a", "precipitev", "olissimevo", "lmente"}},
+      {"due  spazi qui", 5, {"due ", "spazi", "qui"}},  // one space is eaten at the break
+      {"perch\xE9 \xE8 gi\xE0 l\xEC", 8, {"perch\xE9 \xE8", "gi\xE0 l\xEC"}},
+      {"abc", 0, {"a", "b", "c"}},  // no width still shows every character
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width), c.lines) << c.text;
+  // The layout draws what the wrap chose: the break's space is not drawn, stored text stays.
+  const std::vector<GlyphPlacement> g = layout_text("ciao bel mondo", 0, 100, 10, 10);
+  EXPECT_EQ(line_lengths(g), (std::vector<int>{8, 5}));
+  EXPECT_EQ(g[8].cell, 'm' - 32);
+  EXPECT_EQ(g[8].x, 0);
+  EXPECT_EQ(g[8].y, 100 - 20.5f);
+}
+
+TEST(TextLayout, ControlBytesAreBlanksAndLatin1LettersHaveTheirCells) {
+  // "perchÈ" in UTF-8 (its lead byte is the Latin-1 "Ã"), a newline, then "!"; then "è".
+  const std::vector<GlyphPlacement> g = layout_text("perch\xC3\x88\n!\xE8", 0, 0, 10, -1);
+  ASSERT_EQ(g.size(), 10u);
+  EXPECT_EQ(g[5].cell, 0xC3 - 32);
+  for (int i : {6, 7}) EXPECT_LT(g[i].cell, 0) << i;  // drawn from cell 0, the space
   EXPECT_EQ(g[8].cell, 1);
   EXPECT_EQ(g[8].x, 8 * 10.25f);
   EXPECT_EQ(g[8].y, 0);
+  EXPECT_EQ(g[9].cell, 0xE8 - 32);
 }
 
 }  // namespace
