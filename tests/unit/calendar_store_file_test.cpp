@@ -157,6 +157,27 @@ TEST_F(EventStoreFile, RecordLayoutIsLittleEndianFieldByField) {
   EXPECT_EQ((Bytes(file.begin() + at + 568, file.end())), (Bytes{1, 0, 1, 0}));
 }
 
+TEST_F(EventStoreFile, AccentedTextIsOneLatin1BytePerLetterInTheSameFields) {
+  // 19 letters, 8 of them accented: the whole name field, as typed on an Italian keyboard.
+  const char name[] = "perch\xE9 \xE8 gi\xE0 c\xEC\xF2\xF9\xC0\xC8";
+  static_assert(sizeof name == 20);
+  Event e = appointment("", 17, 12, 2026, 9, 5);
+  std::memcpy(e.name, name, sizeof name);
+  std::strcpy(e.description, "\xAB\xE7" "a va\xBB, 20\xB0: citt\xE0 pi\xF9 bella");
+  events = {e};
+  save();
+  const Bytes file = read_file(database());
+  ASSERT_EQ(file.size(), 4 + kEventRecordSize);
+  EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 4 + 19), name);
+  EXPECT_EQ(file[4 + 19], 0);
+  EXPECT_EQ(std::string(file.begin() + 24, file.begin() + 24 + std::strlen(e.description)), e.description);
+  events.clear();
+  EXPECT_EQ(load(), "");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_STREQ(events.front().name, name);
+  EXPECT_STREQ(events.front().description, e.description);
+}
+
 TEST_F(EventStoreFile, AMissingFileIsAnEmptyListWithoutComplaint) {
   events = sample_events();
   edit_event = &events.front();
