@@ -25,7 +25,7 @@ namespace {
 // Texts and arrows in screen units; the other buttons are in shared/layout.h.
 constexpr float kTabLabelX[3] = {80, 243.5f, 391.5f};
 constexpr const char* kTabLabel[3] = {"appuntamento", "settimanale", "promemoria"};
-constexpr float kTabLabelY = 477;
+constexpr float kTabLabelY = 475.5f;  // the ink clears the light rims at the tab's top and bottom
 constexpr float kConfirmLabelX = 402, kConfirmLabelY = 436.5f;
 // The armed bin: tinted red, with a tag hanging below it on the wood.
 constexpr float kArmedBinTint[4] = {1, 0.5f, 0.5f, 1};
@@ -210,7 +210,7 @@ bool leave_button(Event& event, bool in_view, double left) {
 
 void type_labels(const Event& event) {
   for (int t = 0; t < 3; ++t) {
-    if (event.type == t) glColor4f(0, 1, 0, 1);
+    if (event.type == t) glColor4f(0.7f, 1, 0.7f, 1);  // light green: legible on the selected face
     else glColor4f(1, 1, 1, 1);
     glPrintText(kTabLabelX[t], kTabLabelY, kTextSize, true, "%s", kTabLabel[t]);
   }

@@ -117,8 +117,9 @@ bool nothing_below(int swap, std::size_t count) { return static_cast<long long>(
 
 RowColour row_colour(int row, int swap, std::size_t count, bool hovered) {
   const long long index = static_cast<long long>(row) + swap;
-  if (hovered && index < static_cast<long long>(count)) return {1, 1, 0.5f, 0.4f};
-  return {1, 1, 1, index % 2 == 0 ? 0.35f : 0.25f};
+  // Dark shades over the light panel, so the white texts on the rows stay legible.
+  if (hovered && index < static_cast<long long>(count)) return {0.3f, 0.24f, 0, 0.5f};
+  return {0.02f, 0.12f, 0.16f, index % 2 == 0 ? 0.45f : 0.35f};
 }
 
 std::string list_name_text(const Event& event) {

@@ -25,7 +25,7 @@ bool nothing_below(int swap, std::size_t count);
 struct RowColour {
   float r, g, b, a;
 };
-// A row's bar: yellow while hovered over an event, otherwise shaded by the index of the
+// A row's bar: dark gold while hovered over an event, otherwise a dark shade by the index of the
 // event it shows, so the shading follows the events when the list scrolls.
 RowColour row_colour(int row, int swap, std::size_t count, bool hovered);
 

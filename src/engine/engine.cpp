@@ -132,6 +132,54 @@ float centred_start_x(const char* text, float x, float size) {
   return x - text_advance(size) * static_cast<float>(std::strlen(text)) * 0.5f;
 }
 
+TextBox text_box(const char* text, float x, float y, float size, bool centered) {
+  if (centered) x = centred_start_x(text, x, size);
+  const std::size_t length = std::strlen(text);
+  const float last = text_advance(size) * static_cast<float>(length > 0 ? length - 1 : 0);
+  return {x + size * 0.5f, y, x + last + size * 1.5f, y + size * 2};
+}
+
+namespace {
+
+constexpr float kBackdropMargin = 3, kBackdropFeather = 5;
+constexpr float kBackdropColour[4] = {0.05f, 0.03f, 0.07f, 0.7f};
+
+// A solid rectangle whose edges fade to nothing over `feather` units: the core and eight
+// quads around it, with the outer corners transparent.
+void draw_soft_rect(float left, float bottom, float right, float top, float feather) {
+  const float xs[4] = {left - feather, left, right, right + feather};
+  const float ys[4] = {bottom - feather, bottom, top, top + feather};
+  const float r = kBackdropColour[0], g = kBackdropColour[1], b = kBackdropColour[2], a = kBackdropColour[3];
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+      for (const auto& c : corners) {
+        const bool inside = c[0] >= 1 && c[0] <= 2 && c[1] >= 1 && c[1] <= 2;
+        glColor4f(r, g, b, inside ? a : 0);
+        glVertex3f(xs[c[0]], ys[c[1]], 0);
+      }
+    }
+  glEnd();
+}
+
+}  // namespace
+
+void DrawTextBackdrop(const char* text, float x, float y, float size, bool centered) {
+  if (!text || !*text) return;
+  const TextBox box = text_box(text, x, y, size, centered);
+  PushScreenSpace();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_soft_rect(box.left - kBackdropMargin, box.bottom - kBackdropMargin, box.right + kBackdropMargin,
+                   box.top + kBackdropMargin, kBackdropFeather);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+  PopScreenSpace();
+}
+
 int ConvertCharToGlASCII(char c) {
   const int byte = static_cast<unsigned char>(c);
   if (byte >= 160) return byte - 32;

@@ -49,6 +49,16 @@ void glPrintTextBox(float x, float y, float size, int chars_per_line, const char
 // One atlas cell (e.g. kCheckMarkCell) drawn like a character at pen position (x, y).
 void glPrintMark(float x, float y, float size, int cell);
 
+// The box a printed line's ink covers: each glyph's middle half, the cell's full height.
+struct TextBox {
+  float left, bottom, right, top;
+};
+TextBox text_box(const char* text, float x, float y, float size, bool centered);
+// A soft dark backdrop that makes a line of text legible over any picture: solid over the
+// text's box and a margin, fading out around it. Blending and texturing are left as the
+// printers leave them (blending off, 2D texturing on); the colour is set back to white.
+void DrawTextBackdrop(const char* text, float x, float y, float size, bool centered);
+
 // The 512-unit screen space: pushes an orthographic 0..512 projection and a fresh model-view
 // (pushed twice, so a screen may load its own), leaving the model-view stack current.
 // PopScreenSpace undoes it; the caller's matrices are as they were.

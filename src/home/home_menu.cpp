@@ -60,7 +60,9 @@ void menu_entry(int index, GLuint icon, bool highlight, const char* label, Actio
 
 void print_clock_line(const std::tm& now) {
   const std::string line = clock_line_text(now);
-  glPrintText(clock_line_x(line.size()), 10, kTextSize, false, "%s", line.c_str());
+  const float x = clock_line_x(line.size());
+  DrawTextBackdrop(line.c_str(), x, 10, kTextSize, false);
+  glPrintText(x, 10, kTextSize, false, "%s", line.c_str());
 }
 
 void print_hover_label() {
@@ -69,7 +71,9 @@ void print_hover_label() {
   const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
   const int x = static_cast<int>(proportional(width, 512.0f, touch_coord_x));
   const int y = static_cast<int>(512.0f * touch_coord_y / height);
-  glPrintText(static_cast<float>(x + 15), static_cast<float>(512 - y), kTextSize, false, "%s", state.hover_label);
+  const float label_x = static_cast<float>(x + 15), label_y = static_cast<float>(512 - y);
+  DrawTextBackdrop(state.hover_label, label_x, label_y, kTextSize, false);  // legible over the owl
+  glPrintText(label_x, label_y, kTextSize, false, "%s", state.hover_label);
 }
 
 }  // namespace

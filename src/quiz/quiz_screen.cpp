@@ -21,7 +21,9 @@ struct Place {
   float x, y;
 };
 
-constexpr Place kAnswerLabels[4] = {{138, 101}, {374, 101}, {138, 43}, {374, 43}};
+// Centred on their buttons by their ink: a centred line's ink sits half a glyph right of x.
+constexpr Place kAnswerLabels[4] = {{134, 101}, {370, 101}, {134, 43}, {370, 43}};
+constexpr float kMarkOffset = 10;  // a mark's pen left of its button's edge: the mark sits on the edge
 constexpr Place kQuestionText = {28, 420};
 constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
 
@@ -59,12 +61,33 @@ void answer_buttons() {
   }
 }
 
+// Light tints: they keep their contrast on the dark backdrop behind a marked answer.
+constexpr float kRightColour[4] = {0.55f, 1, 0.55f, 1};
+constexpr float kWrongColour[4] = {1, 0.6f, 0.55f, 1};
+constexpr float kLabelSize = 8, kMarkSize = 10;
+
+// The mark of a marked answer, on its own backdrop over the left end of the button.
+void answer_mark(int k, int cell, const float colour[4]) {
+  const WidgetRect& face = kAnswerRects[k];
+  const float x = face.x - face.half_width - kMarkOffset;
+  const float y = face.y - kMarkSize;
+  DrawTextBackdrop(" ", x, y, kMarkSize, false);
+  glColor4fv(colour);
+  glPrintMark(x, y, kMarkSize, cell);
+  glColor4f(1, 1, 1, 1);
+}
+
 void answer_labels(const Question& question) {
   for (int k = 0; k < 4; ++k) {
     const LabelColour colour = answer_label_colour(k, state.user_answer, question.right_answer);
-    if (colour == LabelColour::kRed) glColor4f(1, 0, 0, 1);
-    else if (colour == LabelColour::kGreen) glColor4f(0, 1, 0, 1);
-    glPrintText(kAnswerLabels[k].x, kAnswerLabels[k].y, 8, true, "%s", question.answers[k]);
+    const Place& at = kAnswerLabels[k];
+    if (colour != LabelColour::kWhite) {
+      const bool right = colour == LabelColour::kGreen;
+      DrawTextBackdrop(question.answers[k], at.x, at.y, kLabelSize, true);
+      answer_mark(k, right ? kCheckMarkCell : kCrossMarkCell, right ? kRightColour : kWrongColour);
+      glColor4fv(right ? kRightColour : kWrongColour);
+    }
+    glPrintText(at.x, at.y, kLabelSize, true, "%s", question.answers[k]);
     glColor4f(1, 1, 1, 1);
   }
 }

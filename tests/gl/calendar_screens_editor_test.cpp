@@ -359,7 +359,7 @@ TEST_F(EventEditor, TheBinAsksOnceMoreTurningRedAndDeletesOnlyOnTheSecondClickIn
   EXPECT_EQ(menu_case_id, 0);
 }
 
-TEST_F(EventEditor, TheEventTypeLabelIsGreen) {
+TEST_F(EventEditor, TheEventTypeLabelIsLightGreen) {
   const GLuint saved[2] = {button[0], button[1]};
   button[0] = make_solid_texture(0, 0, 60);
   button[1] = make_solid_texture(60, 0, 60);
@@ -373,9 +373,9 @@ TEST_F(EventEditor, TheEventTypeLabelIsGreen) {
     for (int label = 0; label < 3; ++label) {
       int green = 0, white = 0;
       for (float x = kLabelX[label] - 50; x <= kLabelX[label] + 50; x += 1.5f)
-        for (float y = 479; y <= 495; y += 1.5f) {
+        for (float y = 477; y <= 493; y += 1.5f) {
           const Rgba c = read_screen_pixel(x, y);
-          if (c.g > 200 && c.r < 80 && c.b < 80) ++green;
+          if (c.g > 200 && c.r > 120 && c.r < 200 && c.b > 120 && c.b < 200) ++green;  // (0.7, 1, 0.7)
           if (c.g > 200 && c.r > 200 && c.b > 200) ++white;
         }
       EXPECT_EQ(green > 5, label == type) << "type " << type << " label " << label;

@@ -17,8 +17,8 @@ constexpr float kCloseX = kCloseRect.x, kCloseY = kCloseRect.y;
 constexpr float kRowX = kFirstRowRect.x;
 float row_centre_y(int row) { return kFirstRowRect.y - kRowPitch * static_cast<float>(row); }
 
-// White over black, blended by alpha: 0.35 and 0.25 give 89 and 64.
-constexpr int kEvenShade = 89, kOddShade = 64;
+// The dark shades' blue over black, blended by alpha: 0.16 at 0.45 and 0.35 give 18 and 14.
+constexpr int kEvenShade = 18, kOddShade = 14;
 
 class EventList : public CalendarScreens {
  protected:
@@ -39,7 +39,7 @@ class EventList : public CalendarScreens {
   void add_appointments(int n) {
     for (int i = 0; i < n; ++i) add(appointment(18, 12, 2026, i, 0, "evento"));
   }
-  int bar_shade(int row) const { return read_screen_pixel(kBarSampleX, bar_sample_y(row)).r; }
+  int bar_shade(int row) const { return read_screen_pixel(kBarSampleX, bar_sample_y(row)).b; }
   bool arrow_grey(float y) const { return near_colour(read_screen_pixel(kArrowX, y), 128, 128, 128); }
   bool arrow_white(float y) const { return near_colour(read_screen_pixel(kArrowX, y), 255, 255, 255); }
 
@@ -97,7 +97,7 @@ TEST_F(EventList, ShadingFollowsTheEventsWhenScrolling) {
 
   point_at_screen(kRowX, row_centre_y(3));
   frame();
-  EXPECT_TRUE(near_colour(read_screen_pixel(kBarSampleX, bar_sample_y(3)), 102, 102, 51)) << "hovered";
+  EXPECT_TRUE(near_colour(read_screen_pixel(kBarSampleX, bar_sample_y(3)), 38, 31, 0)) << "hovered";
   point_at_screen(kRowX, row_centre_y(3));
   single_touch = true;
   frame();

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/program_state.h"
+#include "engine/engine.h"
 #include "audio/audio_engine.h"
 #include "engine/input_state.h"
 #include "quiz/question.h"
@@ -55,15 +58,23 @@ class QuizScreen : public testing::Test {
   void click_answer(int k) { click_at(kAnswerX[k], kAnswerY[k] + 15); }  // above the label
   void click_close() { click_at(kCloseRect.x, kCloseRect.y); }
 
-  // Strongly red and strongly green pixels inside answer k's label strip.
-  void count_label_colours(int k, int& red, int& green) {
+  // Light red (1, 0.6, 0.55) and light green (0.55, 1, 0.55) pixels in a screen rectangle.
+  static void count_colours(float left, float right, float bottom, float top, int& red, int& green) {
     red = green = 0;
-    for (float x = kAnswerX[k] - 95; x <= kAnswerX[k] + 95; x += 1.5f)
-      for (float y = kAnswerY[k] - 10; y <= kAnswerY[k] + 10; y += 1.5f) {
+    for (float x = left; x <= right; x += 1.5f)
+      for (float y = bottom; y <= top; y += 1.5f) {
         const Rgba c = read_screen_pixel(x, y);
-        if (c.r > 200 && c.g < 80) ++red;
-        if (c.g > 200 && c.r < 80) ++green;
+        if (c.r > 200 && c.g > 110 && c.g < 190 && c.b < 180) ++red;
+        if (c.g > 200 && c.r > 100 && c.r < 180 && c.b < 180) ++green;
       }
+  }
+  // Inside answer k's label strip.
+  static void count_label_colours(int k, int& red, int& green) {
+    count_colours(kAnswerX[k] - 95, kAnswerX[k] + 95, kAnswerY[k] - 10, kAnswerY[k] + 10, red, green);
+  }
+  // Over the left end of answer k's button: where its mark goes.
+  static void count_mark_colours(int k, int& red, int& green) {
+    count_colours(kAnswerX[k] - 110, kAnswerX[k] - 99, kAnswerY[k] - 8, kAnswerY[k] + 8, red, green);
   }
 
   GLuint saved_faces_[2] = {};
@@ -90,15 +101,21 @@ TEST_F(QuizScreen, LabelsTakeTheirColoursInTheFrameOfTheClick) {
   frame();
   count_label_colours(0, red, green);
   EXPECT_EQ(red + green, 0) << "no colour before an answer";
+  count_mark_colours(0, red, green);
+  EXPECT_EQ(red + green, 0) << "no mark before an answer";
   click_answer(0);  // wrong: the right answer is 2
-  count_label_colours(0, red, green);
-  EXPECT_GT(red, 5);
-  EXPECT_EQ(green, 0);
-  count_label_colours(2, red, green);
-  EXPECT_GT(green, 5);
-  EXPECT_EQ(red, 0);
-  count_label_colours(1, red, green);
-  EXPECT_EQ(red + green, 0);
+  // Label and mark: light red and a cross for the wrong pick, light green and a check for the
+  // right answer, nothing for the others.
+  for (auto count : {count_label_colours, count_mark_colours}) {
+    count(0, red, green);
+    EXPECT_GT(red, 5);
+    EXPECT_EQ(green, 0);
+    count(2, red, green);
+    EXPECT_GT(green, 5);
+    EXPECT_EQ(red, 0);
+    count(1, red, green);
+    EXPECT_EQ(red + green, 0);
+  }
 }
 
 TEST_F(QuizScreen, ARightChoiceIsOnlyGreen) {
@@ -107,6 +124,44 @@ TEST_F(QuizScreen, ARightChoiceIsOnlyGreen) {
   count_label_colours(2, red, green);
   EXPECT_GT(green, 5);
   EXPECT_EQ(red, 0);
+}
+
+// An atlas with only the two marks, solid in distinct colours: which mark lands where.
+GLuint marks_only_atlas() {
+  constexpr int kSize = 256, kCell = 16;
+  std::vector<std::uint8_t> rgba(kSize * kSize * 4, 0);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int cell = ((kSize - 1 - y) / kCell) * 16 + x / kCell;
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
+      if (cell == kCheckMarkCell) p[2] = p[3] = 255;                  // blue
+      if (cell == kCrossMarkCell) p[0] = p[1] = p[3] = 255;           // yellow
+    }
+  return make_test_texture(kSize, kSize, rgba);
+}
+
+TEST_F(QuizScreen, TheRightAnswerGetsACheckAndAWrongPickACross) {
+  const GLuint real_font = font;
+  font = marks_only_atlas();
+  click_answer(0);  // wrong: the right answer is 2
+  auto mark_beside = [](int k) {
+    int check = 0, cross = 0;
+    for (float x = kAnswerX[k] - 110; x <= kAnswerX[k] - 99; x += 1.5f)
+      for (float y = kAnswerY[k] - 8; y <= kAnswerY[k] + 8; y += 1.5f) {
+        const Rgba c = read_screen_pixel(x, y);
+        check += c.b > 100 && c.r < 30;
+        cross += c.r > 200 && c.g > 100 && c.b < 30;
+      }
+    return std::pair{check, cross};
+  };
+  EXPECT_EQ(mark_beside(2).second, 0);
+  EXPECT_GT(mark_beside(2).first, 5) << "a check beside the right answer";
+  EXPECT_EQ(mark_beside(0).first, 0);
+  EXPECT_GT(mark_beside(0).second, 5) << "a cross beside the wrong pick";
+  EXPECT_EQ(mark_beside(1), std::pair(0, 0));
+  EXPECT_EQ(mark_beside(3), std::pair(0, 0));
+  glDeleteTextures(1, &font);
+  font = real_font;
 }
 
 TEST_F(QuizScreen, TheCheckedFaceShowsFromTheNextFrame) {

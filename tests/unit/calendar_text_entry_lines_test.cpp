@@ -66,26 +66,29 @@ TEST_F(CalendarLines, ScrollOffsetStaysWithinTheLastFullPage) {
 }
 
 TEST_F(CalendarLines, RowShadingFollowsTheEventIndex) {
+  // Dark shades (the white row texts stay legible over them), alternating by event index.
+  constexpr RowColour kEven{0.02f, 0.12f, 0.16f, 0.45f}, kOdd{0.02f, 0.12f, 0.16f, 0.35f}, kHover{0.3f, 0.24f, 0, 0.5f};
   struct Case {
     int row, swap;
     std::size_t count;
     bool hovered;
-    float b, a;
+    RowColour want;
   } cases[] = {
-      {3, 5, 20, false, 1, 0.35f},   // index 8
-      {2, 6, 20, false, 1, 0.35f},   // the same event one row up
-      {3, 6, 20, false, 1, 0.25f},   // index 9
-      {0, 0, 0, false, 1, 0.35f},    // no events: shading alternates all the same
-      {1, 0, 0, false, 1, 0.25f},
-      {3, 5, 20, true, 0.5f, 0.4f},  // hovered over an event
-      {5, 0, 5, true, 1, 0.25f},     // hovered over an empty row: plain shading
+      {3, 5, 20, false, kEven},   // index 8
+      {2, 6, 20, false, kEven},   // the same event one row up
+      {3, 6, 20, false, kOdd},    // index 9
+      {0, 0, 0, false, kEven},    // no events: shading alternates all the same
+      {1, 0, 0, false, kOdd},
+      {3, 5, 20, true, kHover},   // hovered over an event
+      {5, 0, 5, true, kOdd},      // hovered over an empty row: plain shading
   };
   for (const Case& c : cases) {
     const RowColour colour = row_colour(c.row, c.swap, c.count, c.hovered);
-    EXPECT_FLOAT_EQ(colour.r, 1);
-    EXPECT_FLOAT_EQ(colour.g, 1);
-    EXPECT_FLOAT_EQ(colour.b, c.b) << "row " << c.row << " swap " << c.swap;
-    EXPECT_FLOAT_EQ(colour.a, c.a) << "row " << c.row << " swap " << c.swap;
+    SCOPED_TRACE("row " + std::to_string(c.row) + " swap " + std::to_string(c.swap));
+    EXPECT_FLOAT_EQ(colour.r, c.want.r);
+    EXPECT_FLOAT_EQ(colour.g, c.want.g);
+    EXPECT_FLOAT_EQ(colour.b, c.want.b);
+    EXPECT_FLOAT_EQ(colour.a, c.want.a);
   }
 }
 
