@@ -13,6 +13,8 @@ void init();
 void reshape(int width, int height);
 void mouse(int x, int y);
 void mouse_event(int button, int state, int x, int y);
+// The pointer entering (GLUT_ENTERED) or leaving (GLUT_LEFT) the window.
+void pointer_entry(int state);
 void keyboard_down(unsigned char key, int x, int y);
 void keyboard_up(unsigned char key, int x, int y);
 

@@ -13,6 +13,7 @@
 namespace {
 constexpr unsigned char kBackSpace = 8;
 constexpr unsigned char kDelete = 127;
+constexpr float kPointerOutside = -1000;  // window pixels left of and above every button
 
 // BackSpace erases like the delete key, so typing can be corrected.
 unsigned char normalise_key(unsigned char key) { return key == kBackSpace ? kDelete : key; }
@@ -41,6 +42,14 @@ void reshape(int width, int height) {
 void mouse(int x, int y) {
   input_motion(static_cast<float>(x), static_cast<float>(y));
   note_user_activity();
+}
+
+void pointer_entry(int state) {
+  if (state != GLUT_LEFT) return;
+  // No motion event follows the pointer out of the window: forget where it was, so no
+  // button stays hovered and the hover label clears.
+  input_motion(kPointerOutside, kPointerOutside);
+  glutPostRedisplay();
 }
 
 // A press is kept until a frame has taken it as a click, however soon the release follows.

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   glutMouseFunc(mouse_event);
   glutPassiveMotionFunc(mouse);
   glutMotionFunc(mouse);
+  glutEntryFunc(pointer_entry);
   glutMainLoop();
   return 0;
 }

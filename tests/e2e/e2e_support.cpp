@@ -214,14 +214,51 @@ void ProgramUnderTest::tap_keycode(unsigned keycode, bool shift, double hold_s) 
   sleep_seconds(hold_s);
 }
 
+namespace {
+
+// A keycode with no keysyms at all in the server's map, for characters no key types.
+KeyCode spare_keycode(Display* display) {
+  int min_code = 0, max_code = 0, per_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
+  KeyCode spare = 0;
+  for (int code = max_code; code >= min_code && !spare; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_code; ++i) empty = empty && map[(code - min_code) * per_code + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  XFree(map);
+  return spare;
+}
+
+}  // namespace
+
 void ProgramUnderTest::type(const std::string& text, double hold_s) {
   for (char c : text) {
-    // Printable ASCII characters are their own keysyms.
+    // Printable ASCII and Latin-1 characters are their own keysyms.
     const KeySym keysym = static_cast<KeySym>(static_cast<unsigned char>(c));
-    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
+    KeyCode keycode = XKeysymToKeycode(display_, keysym);
+    KeyCode borrowed = 0;
+    bool shift = keycode && XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym;
+    if (!keycode && keysym >= 0xA0) {
+      // As an Italian keyboard would: a key whose two levels are the letter's two cases.
+      borrowed = keycode = spare_keycode(display_);
+      if (!keycode) throw std::runtime_error(std::string("no spare key for byte ") + std::to_string(keysym));
+      KeySym lower = 0, upper = 0;
+      XConvertCase(keysym, &lower, &upper);
+      KeySym levels[2] = {lower, upper};
+      XChangeKeyboardMapping(display_, keycode, 2, levels, 1);
+      shift = keysym != lower;
+      XSync(display_, False);
+      sleep_seconds(0.05);  // the program reloads the map on the notice before the key comes
+    }
     if (!keycode) throw std::runtime_error(std::string("no key for '") + c + "'");
-    const bool shift = XkbKeycodeToKeysym(display_, keycode, 0, 0) != keysym;
     tap_keycode(keycode, shift, hold_s);
+    if (borrowed) {
+      KeySym none[2] = {NoSymbol, NoSymbol};
+      XChangeKeyboardMapping(display_, borrowed, 2, none, 1);
+      XSync(display_, False);
+    }
   }
   XSync(display_, False);
 }

@@ -66,8 +66,9 @@ class ProgramUnderTest {
   // Moves there, then holds the left button for hold_s seconds (0: press and release sent
   // together, as a touchpad tap or a remote desktop does).
   void click(int x, int y, double hold_s = 0.1);
-  // Types printable ASCII, each key held hold_s (a few frames) with Shift where needed
-  // (0: every press and release sent at once, with no pause anywhere).
+  // Types printable ASCII and Latin-1, each key held hold_s (a few frames) with Shift where
+  // needed (0: every press and release sent at once, with no pause anywhere); a Latin-1
+  // letter no key has is put on a spare key for its press.
   void type(const std::string& text, double hold_s = 0.05);
   // Presses one key by its X name ("BackSpace", "Return", "Delete", "F1", "Left", ...).
   void press_key(const char* keysym_name, double hold_s = 0.05);

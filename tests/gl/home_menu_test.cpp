@@ -1,5 +1,6 @@
 // The home menu and the bubble button, frame by frame: greyed entries while something is
 // due, labels, the sound switch, the web entries through the opener, and the bubble's roads.
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
@@ -109,6 +111,18 @@ TEST_F(HomeMenu, TheFirstTwoEntriesRestWhileSomethingIsDueButKeepTheirLabels) {
   point_at_screen(256, 256);
   menu_frame();
   EXPECT_STREQ(last_hover_label(), "") << "no label once the pointer has left every entry";
+}
+
+TEST_F(HomeMenu, TheHoverLabelClearsWhenThePointerLeavesTheWindow) {
+  point_at_screen(kMenuX, kMenuY[3]);
+  menu_frame();
+  EXPECT_STREQ(last_hover_label(), "visita il sito degli sviluppatori!");
+  pointer_entry(GLUT_LEFT);
+  menu_frame();
+  EXPECT_STREQ(last_hover_label(), "");
+  pointer_entry(GLUT_ENTERED);  // entering alone changes nothing: the next motion places it
+  menu_frame();
+  EXPECT_STREQ(last_hover_label(), "");
 }
 
 TEST_F(HomeMenu, TheCalendarEntryOpensTheListAndStopsTheLaugh) {
