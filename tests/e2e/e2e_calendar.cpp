@@ -26,15 +26,16 @@ void write_tour_calendar(const std::filesystem::path& dir) {
   std::filesystem::current_path(dir);
   events.clear();
   Event dentist = make_event("Dentista", 0, 17, 30);
-  std::strcpy(dentist.description, "Controllo annuale. Portare la tessera sanitaria.");
+  std::strcpy(dentist.description,
+              "Controllo annuale, gi\xE0 prenotato. Portare la tessera sanitaria e le analisi pi\xF9 recenti.");
   events.push_back(dentist);
-  Event gym = make_event("Palestra", 1, 19, 0);
+  Event gym = make_event("Palestra", 1, 19, 5);
   gym.wday = 1;
   events.push_back(gym);
   Event water = make_event("Bere acqua", 2, 0, 0);
   water.remind_every = 1;
   events.push_back(water);
-  Event birthday = make_event("Compleanno Anna", 0, 20, 30);
+  Event birthday = make_event("Festa di Niccol\xF2", 0, 20, 30);
   birthday.date = {9, 1, 2027};
   events.push_back(birthday);
   SaveEvents();

@@ -62,6 +62,9 @@ TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
   app.move_to(400, -200);  // above and right of the window: the owl looks up at it
   sleep_seconds(0.6);
   Tour tour(app);
+  if (const char* dir = std::getenv("PENNUZZO_DOCS_DIR"); dir && *dir) {
+    EXPECT_TRUE(app.screenshot().save_png(std::filesystem::path(dir) / "home.png"));  // the owl alone
+  }
 
   app.move_to(window_px(44.5f), window_py(255));
   sleep_seconds(0.4);
