@@ -58,7 +58,8 @@ TEST(AppWindow, ClicksAndKeysArriveWhereTheyWereMade) {
 }
 
 TEST(AppWindow, ShowsTheBackgroundPictureUprightOverTheWholeWindow) {
-  // Every other picture is made fully transparent, so only the backdrop shows.
+  // Every other picture is made fully transparent, so only the backdrop shows, but for the
+  // clock line's own dark backdrop in the bottom right corner, which is drawn, not a picture.
   LaunchOptions options = quiet();
   options.prepare = [](const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -78,6 +79,7 @@ TEST(AppWindow, ShowsTheBackgroundPictureUprightOverTheWholeWindow) {
   int compared = 0, off = 0;
   for (int y = 2; y < 298; y += 7)
     for (int x = 2; x < 298; x += 7) {
+      if (y >= 276 && x >= 140) continue;  // the clock line's backdrop: screen y below 38, x from 240
       const int tx = static_cast<int>((x + 0.5) / 300 * bg.width);
       const int ty = static_cast<int>((1 - (y + 0.5) / 300) * bg.height);
       const std::uint8_t* t = &bg.rgba[(static_cast<std::size_t>(ty) * bg.width + tx) * 4];
