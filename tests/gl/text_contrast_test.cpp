@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "app/program_state.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
@@ -30,6 +30,8 @@
 #include "quiz/question.h"
 #include "quiz/quiz_screen.h"
 #include "quiz/quiz_state.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
 #include "support/calendar_time.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
@@ -93,42 +95,24 @@ void save_poor_map(const std::string& path, const std::vector<Rgba>& under, cons
 class TextContrast : public testing::Test {
  protected:
   void SetUp() override {
+    reset_program_state();
     link_assets_into(dir_.path());
     const std::tm now = local_tm(17, 12, 2026, 17, 10, 4);  // Thursday
     pin_local_time(&now);
+    frame_local_time = now;
     const DesktopPoint far_away{5000, 5000};
     pin_desktop_pointer(&far_away);
     real_font_ = font;
     blank_ = solid_atlas(0, 0, 0, 0);
     white_ = solid_atlas(255, 255, 255, 255);
     red_ = solid_atlas(255, 0, 0, 255);
-    reset_owl_state();
-    reset_event_list_state();
-    reset_event_editor_state();
-    reset_quiz_state();
-    events.clear();
-    edit_event = nullptr;
-    n_notify = 0;
-    new_notify = false;
-    spawn_question = false;
-    force_back_hm = false;
-    single_touch = false;
-    reset_keys_state();
-    global_time = 0;
     glColor4f(1, 1, 1, 1);
   }
   void TearDown() override {
     font = real_font_;
     GLuint made[3] = {blank_, white_, red_};
     glDeleteTextures(3, made);
-    events.clear();
-    edit_event = nullptr;
-    n_notify = 0;
-    new_notify = false;
-    menu_case_id = -1;
-    reset_quiz_state();
-    pin_local_time(nullptr);
-    pin_desktop_pointer(nullptr);
+    reset_program_state();
   }
 
   // One frame of the selected screen as the frame routine draws it: the home scene, or a
@@ -136,14 +120,15 @@ class TextContrast : public testing::Test {
   static void draw_frame() {
     std::srand(7);
     begin_test_frame();
-    if (menu_case_id < 0) {
+    const Screen screen = current_screen();
+    if (screen == Screen::kHome) {
       Render();
     } else {
-      glBindTexture(GL_TEXTURE_2D, GUI[menu_case_id]);
+      glBindTexture(GL_TEXTURE_2D, GUI[static_cast<int>(screen)]);
       RenderOnViewport();
-      if (menu_case_id == 0) event_list_screen();
-      if ((menu_case_id == 1 || menu_case_id == 2) && edit_event) event_editor_screen();
-      if (menu_case_id == 3) quiz_screen();
+      if (screen == Screen::kEventList) event_list_screen();
+      if (screen == Screen::kEditor || screen == Screen::kDueEventView) event_editor_screen();
+      if (screen == Screen::kQuiz) quiz_screen();
     }
     end_test_frame();
   }
@@ -200,7 +185,7 @@ Event appointment(const char* name, int day, int hour, int minute) {
 
 TEST_F(TextContrast, HomeSceneWithBadgeHoverLabelAndClock) {
   add(appointment("Dentista", 17, 17, 30));  // due in 20 minutes: the badge counts it
-  menu_case_id = -1;
+  go_home();
   point_at_screen(44.5f, 255);  // over the web entry: its label runs across the owl
   EXPECT_GT(expect_legible("home"), 200);
   EXPECT_EQ(n_notify, 1);
@@ -215,7 +200,7 @@ TEST_F(TextContrast, EventListRows) {
   w.type = 1, w.wday = 1;
   add(w);
   add(appointment("Festa di Niccol\xF2", 20, 9, 5));
-  menu_case_id = 0;
+  open_event_list();
   point_at_screen(500, 250);
   EXPECT_GT(expect_legible("list"), 500);
   point_at_screen(241.5f, 358);  // over the second row: its hover shade
@@ -225,15 +210,16 @@ TEST_F(TextContrast, EventListRows) {
 TEST_F(TextContrast, EditorDueViewAndReminder) {
   struct Case {
     const char* name;
-    int screen, type;
-  } cases[] = {{"editor", 1, 0}, {"weekly_editor", 1, 1}, {"due_view", 2, 0}, {"reminder_editor", 1, 2}};
+    bool view;
+    int type;
+  } cases[] = {{"editor", false, 0}, {"weekly_editor", false, 1}, {"due_view", true, 0}, {"reminder_editor", false, 2}};
   for (const Case& c : cases) {
     events.clear();
     Event& e = add(appointment("Perch\xE9 \xE8 gi\xE0", 17, 17, 30));
     e.type = c.type;
     e.wday = 4;
-    edit_event = &e;
-    menu_case_id = c.screen;
+    if (c.view) open_event_in_view(&e);
+    else open_event_in_editor(&e);
     point_at_screen(500, 250);
     EXPECT_GT(expect_legible(c.name), 500) << c.name;
   }
@@ -241,7 +227,7 @@ TEST_F(TextContrast, EditorDueViewAndReminder) {
 
 TEST_F(TextContrast, QuizBeforeAndAfterARightOrWrongAnswer) {
   question_id = 0;  // the whale: the right answer is 2
-  menu_case_id = 3;
+  start_quiz();
   point_at_screen(256, 250);
   for (int chosen : {-1, 0, 2}) {
     quiz_state().user_answer = chosen;
