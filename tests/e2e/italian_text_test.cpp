@@ -56,11 +56,14 @@ TEST(ItalianText, AccentedLettersTypedOnTheKeyboardAreDrawnAndSavedAsLatin1) {
   for (int accented : {5, 7, 11}) EXPECT_GT(accent_zone_light(typed, accented), plain + 80) << "character " << accented;
 
   click_screen(app, 476.62f, 436.5f);  // confirm: saved
+  const std::filesystem::path database = app.dir() / "database.bin";
+  for (int i = 0; i < 50 && !(std::filesystem::exists(database) && std::filesystem::file_size(database) > 0); ++i)
+    sleep_seconds(0.1);
   const std::vector<char> saved = [&] {
-    std::ifstream in(app.dir() / "database.bin", std::ios::binary);
+    std::ifstream in(database, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }();
-  ASSERT_EQ(saved.size(), 4u + 572u);
+  ASSERT_EQ(saved.size(), 4u + 572u) << app.stderr_text();
   EXPECT_EQ(std::string(&saved[4]), "perch\xE9 \xE8 gi\xE0") << "one Latin-1 byte per letter";
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }
