@@ -302,10 +302,17 @@ void field_texts(const Event& event) {
   glPrintText(kNameX, kNameY, kTextSize, false, "%s",
               field_display_text(event.name, sizeof event.name, "evento senza nome", state.edit_tf == 1, cursor)
                   .c_str());
-  glPrintTextBox(kDescriptionX, kDescriptionY, kTextSize, kDescriptionCharsPerLine, "%s",
-                 field_display_text(event.description, sizeof event.description, "nessuna descrizione",
-                                    state.edit_tf == 2, cursor)
-                     .c_str());
+  // The description's cursor is drawn after the wrapped text, not as part of it, so a
+  // blinking cursor never moves the last word between lines.
+  const bool editing_description = state.edit_tf == 2;
+  const std::string description =
+      field_display_text(event.description, sizeof event.description, "nessuna descrizione", editing_description, false);
+  glPrintTextBox(kDescriptionX, kDescriptionY, kTextSize, kDescriptionCharsPerLine, "%s", description.c_str());
+  if (editing_description && cursor) {
+    const GlyphPlacement at =
+        pen_after_text(description.c_str(), kDescriptionX, kDescriptionY, kTextSize, kDescriptionCharsPerLine);
+    glPrintText(at.x, at.y, kTextSize, false, "|");
+  }
 }
 
 void text_entry(Event& event) {

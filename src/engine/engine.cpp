@@ -113,6 +113,16 @@ std::vector<LineSpan> wrap_lines(const char* text, int chars_per_line) {
   return lines;
 }
 
+GlyphPlacement pen_after_text(const char* text, float x, float y, float size, int chars_per_line) {
+  const std::vector<LineSpan> lines = wrap_lines(text, chars_per_line);
+  if (lines.empty()) return {0, x, y};
+  const LineSpan& last = lines.back();
+  const float last_y = y - text_advance(size) * 2 * static_cast<float>(lines.size() - 1);
+  const std::size_t width = static_cast<std::size_t>(chars_per_line < 1 ? 1 : chars_per_line);
+  if (last.end < std::strlen(text) || last.end - last.begin >= width) return {0, x, last_y - text_advance(size) * 2};
+  return {0, x + text_advance(size) * static_cast<float>(last.end - last.begin), last_y};
+}
+
 std::vector<GlyphPlacement> layout_text(const char* text, float x, float y, float size, int chars_per_line) {
   std::vector<GlyphPlacement> glyphs;
   if (chars_per_line < 0) {

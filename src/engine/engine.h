@@ -38,6 +38,9 @@ struct LineSpan {
   std::size_t begin, end;
 };
 std::vector<LineSpan> wrap_lines(const char* text, int chars_per_line);
+// The pen position of a character typed after a wrapped text: after its last glyph, or at
+// the start of the next line when the last line is full or ended at a space.
+GlyphPlacement pen_after_text(const char* text, float x, float y, float size, int chars_per_line);
 // The first pen x of a line centred on x (every character counts, blanks too).
 float centred_start_x(const char* text, float x, float size);
 // One line at (x, y), the lower-left corner of the first cell; size is half the cell edge.

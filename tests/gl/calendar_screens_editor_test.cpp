@@ -1,6 +1,7 @@
 // The event editor and the due-event view frame by frame: tabs, every arrow, the notice
 // flags, text entry, confirm, delete and dismiss with the nested frame.
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "calendar/due_times.h"
@@ -170,6 +171,31 @@ TEST_F(EventEditor, RaisingTheHourOfAnOverdueAppointmentRearmsItsNotices) {
   frame();  // 80 minutes left
   EXPECT_FALSE(e.notified_30);
   EXPECT_FALSE(e.notified_60);
+}
+
+// Light pixels in a screen rectangle: drawn text.
+int light_pixels(float left, float right, float bottom, float top) {
+  int light = 0;
+  for (float x = left; x <= right; x += 1.5f)
+    for (float y = bottom; y <= top; y += 1.5f) light += read_screen_pixel(x, y).r > 120;
+  return light;
+}
+
+TEST_F(EventEditor, TheBlinkingCursorNeverMovesTheLastWordOfTheDescription) {
+  Event e = appointment(18, 12, 2026, 9, 0);
+  std::strcpy(e.description, (std::string(36, 'a') + " parola").c_str());  // 43: the first line, full
+  open(e, 1);
+  click_at(kDescriptionX, kDescriptionY);
+  ASSERT_EQ(event_editor_state().edit_tf, 2);
+  const float word_left = 28 + 37 * 10.25f, line_y = 170, next_y = 170 - 20.5f;
+  for (bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor ? "cursor shown" : "cursor hidden");
+    event_editor_state().ec = cursor;
+    frame();
+    EXPECT_GT(light_pixels(word_left, word_left + 60, line_y + 2, line_y + 18), 20) << "the word on the first line";
+    EXPECT_EQ(light_pixels(word_left, word_left + 60, next_y + 2, next_y + 18), 0) << "nothing of it below";
+    EXPECT_EQ(light_pixels(28, 48, next_y + 2, next_y + 18) > 3, cursor) << "the cursor starts the next line";
+  }
 }
 
 TEST_F(EventEditor, TypingGoesIntoTheFieldClickedUntilTheNextClick) {

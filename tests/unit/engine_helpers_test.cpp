@@ -147,6 +147,25 @@ TEST(TextLayout, BoxesWrapAtSpacesAndBreakOnlyWordsLongerThanALine) {
   EXPECT_EQ(g[8].y, 100 - 20.5f);
 }
 
+TEST(TextLayout, ATypedCharacterGoesAfterTheWrappedTextOrStartsTheNextLine) {
+  struct Case {
+    const char* text;
+    float x, y;
+  } cases[] = {
+      {"", 0, 100},                      // an empty text: at the start
+      {"ciao", 4 * 10.25f, 100},         // after the last glyph
+      {"ciao bel mondo", 5 * 10.25f, 79.5f},  // after the wrapped last line
+      {"ciao bel m", 0, 79.5f},          // a full last line: the next line
+      {"ciao bel m ", 0, 79.5f},         // the space that ended the line is not drawn
+      {"ciao ", 5 * 10.25f, 100},        // a trailing space fits: after it
+  };
+  for (const Case& c : cases) {
+    const GlyphPlacement at = pen_after_text(c.text, 0, 100, 10, 10);
+    EXPECT_EQ(at.x, c.x) << c.text;
+    EXPECT_EQ(at.y, c.y) << c.text;
+  }
+}
+
 TEST(TextLayout, ControlBytesAreBlanksAndLatin1LettersHaveTheirCells) {
   // "perchÈ" in UTF-8 (its lead byte is the Latin-1 "Ã"), a newline, then "!"; then "è".
   const std::vector<GlyphPlacement> g = layout_text("perch\xC3\x88\n!\xE8", 0, 0, 10, -1);
