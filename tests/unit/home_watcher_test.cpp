@@ -222,7 +222,7 @@ TEST_F(Watcher, NoticesComeAtTheirRealInstantsAcrossDaylightSavingInRome) {
                             utc_instant(31, 10, 2027, 3, 0)),
             (Notices{{utc_instant(31, 10, 2027, 1, 0), "Ora:  tra 60 minuti"},
                      {utc_instant(31, 10, 2027, 1, 30), "Ora:  tra 30 minuti"},
-                     {utc_instant(31, 10, 2027, 2, 0), "Ora:   3 : 0 (am)"}}));
+                     {utc_instant(31, 10, 2027, 2, 0), "Ora:   3 : 00 (am)"}}));
 }
 
 TEST_F(Watcher, RemindersFallDueWhenTheirIntervalRunsOut) {
