@@ -5,7 +5,9 @@
 // in the middle half of its cell, all on one baseline: white with a thin dark outline.
 // Text at size 10 covers about 12 window pixels per cell, so 16 px cells keep linear
 // filtering (there are no mipmaps) from dropping strokes, as 32 px cells did.
-// Usage: make_font font.ttf output
+// At scale 2 every size doubles (a 512 x 512 atlas of 32 px cells) for windows drawn at twice
+// the size, where the 16 px cells would be magnified and blurred.
+// Usage: make_font font.ttf output [scale]
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,20 +15,32 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "raw_texture/raw_texture_writer.h"
 
 namespace {
 
-constexpr int kAtlas = 256;
-constexpr int kCell = kAtlas / 16;
-constexpr int kPixelSize = 12;      // em size: a DejaVu Sans Mono advance of about 7 px
-constexpr int kBaselineFromTop = 12;
-constexpr float kOutlineRadius = 1.5f;
+// Sizes at scale 1. Set once by main() from the scale argument, before anything is drawn, and
+// constant from then on (hence their names).
+int kAtlas = 256;
+int kCell = kAtlas / 16;
+int kPixelSize = 12;  // em size: a DejaVu Sans Mono advance of about 7 px
+int kBaselineFromTop = 12;
+float kOutlineRadius = 1.5f;
 // Ink stays off the outermost pixels of a cell: linear filtering at a cell's edge reads half
 // a texel of its neighbour, which would put a stray line over a glyph ("_" above "o").
-constexpr int kGuard = 1;
+int kGuard = 1;
+
+void scale_sizes(int scale) {
+  kAtlas *= scale;
+  kCell = kAtlas / 16;
+  kPixelSize *= scale;
+  kBaselineFromTop *= scale;
+  kOutlineRadius *= static_cast<float>(scale);
+  kGuard *= scale;
+}
 
 bool inside_guard(int x, int y) {
   const int cx = x % kCell, cy = y % kCell;
@@ -88,10 +102,12 @@ Plane dilate(Plane& glyph) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_font font.ttf output\n");
+  const int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+  if ((argc != 3 && argc != 4) || scale < 1 || scale > 4) {
+    std::fprintf(stderr, "usage: make_font font.ttf output [scale 1..4]\n");
     return 2;
   }
+  scale_sizes(scale);
   FT_Library library;
   FT_Face face;
   if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[1], 0, &face)) {

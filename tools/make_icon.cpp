@@ -1,13 +1,17 @@
 // make_icon: the desktop icon, made from the owl's own pictures. Renders the layers given
 // (body first, then pupils) into one picture, frames the square around what they cover,
-// and writes a PNG of the size asked for.
-// Usage: make_icon output.png size layer.svg [layer.svg...]
+// and writes a PNG of the size asked for, or, for an output not named *.png, the program's
+// raw picture format (the window's own icon, read at start-up).
+// Usage: make_icon output[.png] size layer.svg [layer.svg...]
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,11 +50,46 @@ Box covered_box(cairo_surface_t* surface) {
   return box;
 }
 
+void write_le32(std::FILE* out, std::int32_t value) {
+  const std::uint32_t v = static_cast<std::uint32_t>(value);
+  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  std::fwrite(bytes, 1, 4, out);
+}
+
+// Straight-alpha RGBA rows, bottom row first, after the width and height.
+bool write_raw(cairo_surface_t* surface, const char* path) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  write_le32(out, width);
+  write_le32(out, height);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+  for (int y = height - 1; y >= 0; --y) {
+    const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const unsigned a = src[x] >> 24;
+      const unsigned channels[3] = {(src[x] >> 16) & 0xff, (src[x] >> 8) & 0xff, src[x] & 0xff};
+      for (int c = 0; c < 3; ++c)
+        row[static_cast<std::size_t>(x) * 4 + c] =
+            static_cast<unsigned char>(a ? std::min(255u, (channels[c] * 255 + a / 2) / a) : 0);
+      row[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    std::fwrite(row.data(), 1, row.size(), out);
+  }
+  return std::fclose(out) == 0;
+}
+
+bool is_png_name(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: make_icon output.png size layer.svg [layer.svg...]\n");
+    std::fprintf(stderr, "usage: make_icon output[.png] size layer.svg [layer.svg...]\n");
     return 2;
   }
   const int size = std::atoi(argv[2]);
@@ -74,12 +113,13 @@ int main(int argc, char** argv) {
   cairo_set_source_surface(icr, layers, side / 2.0 - cx, side / 2.0 - cy);
   cairo_pattern_set_filter(cairo_get_source(icr), CAIRO_FILTER_BEST);
   cairo_paint(icr);
-  const cairo_status_t status = cairo_surface_write_to_png(icon, argv[1]);
+  const bool written = is_png_name(argv[1]) ? cairo_surface_write_to_png(icon, argv[1]) == CAIRO_STATUS_SUCCESS
+                                            : write_raw(icon, argv[1]);
   cairo_destroy(icr);
   cairo_surface_destroy(icon);
   cairo_destroy(cr);
   cairo_surface_destroy(layers);
-  if (status != CAIRO_STATUS_SUCCESS) {
+  if (!written) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -1,6 +1,6 @@
 // svg2raw: rasterises an SVG picture into the program's raw texture format
 // (little-endian width and height, then straight-alpha RGBA rows, bottom row first).
-// Usage: svg2raw input.svg output [width height]
+// Usage: svg2raw input.svg output [width height | --scale N]   (N times the SVG's own size)
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "raw_texture/raw_texture_writer.h"
@@ -31,8 +32,10 @@ void unpremultiply(std::uint32_t pixel, unsigned char rgba[4]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: svg2raw input.svg output [width height]\n");
+  const bool scaled = argc == 5 && !std::strcmp(argv[3], "--scale");
+  const double scale = scaled ? std::atof(argv[4]) : 1.0;
+  if ((argc != 3 && argc != 5) || scale <= 0) {
+    std::fprintf(stderr, "usage: svg2raw input.svg output [width height | --scale N]\n");
     return 2;
   }
   GError* error = nullptr;
@@ -46,8 +49,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "svg2raw: %s: the SVG must give its width and height\n", argv[1]);
     return 1;
   }
-  const int width = argc == 5 ? std::atoi(argv[3]) : static_cast<int>(std::lround(svg_w));
-  const int height = argc == 5 ? std::atoi(argv[4]) : static_cast<int>(std::lround(svg_h));
+  const bool sized = argc == 5 && !scaled;
+  const int width = sized ? std::atoi(argv[3]) : static_cast<int>(std::lround(svg_w * scale));
+  const int height = sized ? std::atoi(argv[4]) : static_cast<int>(std::lround(svg_h * scale));
   if (width <= 0 || height <= 0) {
     std::fprintf(stderr, "svg2raw: %s: bad size %d x %d\n", argv[1], width, height);
     return 1;

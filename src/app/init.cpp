@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
+#include "platform/runtime_files.h"
 #include "quiz/question.h"
 #include "shared/state.h"
 
@@ -60,7 +61,7 @@ void set_graphics_state() {
 
 void load_textures() {
   for (const TextureEntry& entry : kTextureTable) {
-    LoadTexture(entry.file, *entry.handle, entry.handle == &font);
+    LoadTexture(picture_path(entry.file).c_str(), *entry.handle, entry.handle == &font);
     if (entry.handle == &GUI[1]) GUI[2] = GUI[1];  // the due-event view shares the editor's picture
   }
 }
@@ -71,8 +72,8 @@ void init() {
   set_graphics_state();
   load_textures();
   VFX::SetWatcher(&cam.x, &cam.y, &cam.z);
-  sleep_fx.load("sleep.vfx");
-  smoke_fx.load("smoke.vfx");
+  sleep_fx.load(asset_path("sleep.vfx").c_str());
+  smoke_fx.load(asset_path("smoke.vfx").c_str());
   GenQuestions();
   LoadEvents();
 }

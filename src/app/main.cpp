@@ -1,27 +1,22 @@
-// Program entry: window, audio device, start-up loading, callbacks, event loop.
+// Program entry: command line, the calendar's lock, window, audio device, start-up loading, callbacks, event loop.
 #include <GL/freeglut.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 
 #include "app/app.h"
+#include "app/desktop_start.h"
 #include "audio/audio_engine.h"
 #include "calendar/event_editor.h"
 #include "platform/local_time.h"
 #include "shared/state.h"
 
-#ifndef PENNUZZO_VERSION
-#define PENNUZZO_VERSION "0.0.0"
-#endif
-
 // Present only in sanitizer builds (LeakSanitizer); null otherwise.
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
-
-constexpr int kWindowSize = 300;
 
 // The toolkit's exit handler closes the display, which unloads the graphics driver; a leak
 // check after that cannot name the library a leak came from, so suppressions miss it.
@@ -33,39 +28,21 @@ void check_leaks_while_libraries_are_loaded() {
 
 void on_terminate_signal(int) { request_quit(); }
 
-bool handle_info_flags(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--version")) {
-      std::printf("pennuzzo %s\n", PENNUZZO_VERSION);
-      return true;
-    }
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      std::printf(
-          "Usage: pennuzzo [--help] [--version]\n"
-          "Pennuzzo Assistant: a desktop owl that keeps your calendar and asks trivia questions.\n"
-          "Runs in the current directory, which holds its pictures, sounds and effects and\n"
-          "where it keeps database.bin. Settings are environment variables; see the README.\n");
-      return true;
-    }
-  }
-  return false;
-}
-
-void create_centred_window() {
+void create_window() {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-  const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
-  glutInitWindowSize(kWindowSize, kWindowSize);
-  glutInitWindowPosition((screen_w - kWindowSize) / 2, (screen_h - kWindowSize) / 2);
+  prepare_window_from_settings();
   glutCreateWindow("Pennuzzo Assistant");
+  settle_window();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (handle_info_flags(argc, argv)) return 0;
+  if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
+  if (!claim_calendar(argc, argv)) return 0;
   glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
-  create_centred_window();
+  create_window();
   std::atexit(check_leaks_while_libraries_are_loaded);
   std::srand(static_cast<unsigned>(calendar_time_now()));
   open_audio_device();

@@ -3,6 +3,8 @@
 
 #include <AL/alc.h>
 
+#include "platform/runtime_files.h"
+
 // Zero-filled static storage: every slot starts as an empty Sound, nothing occupied.
 SoundSlotTable AudioEngine;
 
@@ -27,7 +29,7 @@ void SoundSlotTable::spawn_static(int slot, const char* file, bool loop) {
   if (occupied[slot]) sound.Destroy();
   last_file[slot] = file;
   ++spawn_count[slot];
-  sound.Load(file, loop);
+  sound.Load(asset_path(file).c_str(), loop);
   occupied[slot] = true;
   sound.Play();
 }

@@ -21,6 +21,7 @@
 #include "calendar/due_times.h"
 #include "calendar/screen_common.h"
 #include "platform/local_time.h"
+#include "platform/runtime_files.h"
 
 // The record is read and written field by field, never as memory; its in-memory shape still
 // matches the file's so it stays the plain, copyable block that callers copy freely.
@@ -492,13 +493,16 @@ void remove_abandoned_temp_files(const std::string& path) {
   }
 }
 
+std::string database_file() { return data_path(kDatabaseFile); }
+
 void LoadEvents() {
-  remove_abandoned_temp_files(kDatabaseFile);
+  const std::string path = database_file();
+  remove_abandoned_temp_files(path);
   events.clear();
   edit_event = nullptr;
   std::string why;
   std::vector<std::uint8_t> bytes;
-  const bool found = read_database(kDatabaseFile, bytes, &why);
+  const bool found = read_database(path.c_str(), bytes, &why);
   if (found) {
     const Event defaults;
     std::string damage;
@@ -506,11 +510,11 @@ void LoadEvents() {
     if (why.empty()) why = damage;
     arm_reminders(events);
   }
-  if (!why.empty()) std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", kDatabaseFile, why.c_str(), events.size());
+  if (!why.empty()) std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", path.c_str(), why.c_str(), events.size());
 }
 
 void SaveEvents() {
   std::string why;
-  if (!write_events_file(events, kDatabaseFile, &why))
-    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", kDatabaseFile, why.c_str());
+  if (!write_events_file(events, database_file(), &why))
+    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", database_file().c_str(), why.c_str());
 }

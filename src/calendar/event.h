@@ -86,6 +86,9 @@ bool dismiss_seen_event(Event& event, double minutes_left, const std::tm& now);
 // The editor re-arms the notices of an event moved later than them.
 void rearm_notices(Event& event, double minutes_left);
 
+// The calendar's path: database.bin in the user's data folder (platform/runtime_files.h).
+std::string database_file();
+
 // Replaces `events` with the records of database.bin (empty when it is missing or unusable)
 // and gives every reminder kLoadedReminderTimer. Damage is reported on one stderr line.
 void LoadEvents();

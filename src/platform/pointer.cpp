@@ -1,6 +1,7 @@
-// Desktop pointer through XQueryPointer on the root window of the program's own display.
+// Desktop pointer through XQueryPointer on the root window of the toolkit's display.
 #include "platform/pointer.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <optional>
@@ -9,12 +10,9 @@ namespace {
 
 std::optional<DesktopPoint> pinned_point;
 
-// A connection of our own, opened on first use and kept for the run, so the toolkit's
-// connection is never touched from here.
-Display* pointer_display() {
-  static Display* display = XOpenDisplay(nullptr);
-  return display;
-}
+// The connection the window lives on (the GL context's), so `-display` moves the eyes with
+// the pointer of that display. A query is a round trip and leaves the event queue alone.
+Display* pointer_display() { return glXGetCurrentDisplay(); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The desktop pointer in global desktop coordinates (origin top left of the root window,
-// y grows downward), read over the program's own X display connection.
+// y grows downward), read over the toolkit's X display connection (the window's display).
 #pragma once
 
 struct DesktopPoint {

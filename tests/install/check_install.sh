@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a user gets: the program, the
-# launcher, the runtime files, the menu entry, the icon and the autostart entry; then starts
-# the launcher as a user would, twice, and checks the per-user folder and that the calendar
-# in it survives. Needs DISPLAY. Usage: check_install.sh BUILD_DIR
+# older launcher name, the runtime files, the menu entry, the icon and the autostart entry;
+# then starts the installed program from / as a user would, twice, and checks that it found
+# its files and keeps its calendar in the XDG data folder; that an earlier launcher's folder
+# keeps its calendar; and that the uninstall target removes everything the install put in
+# place and nothing of the user's. Needs DISPLAY. Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -16,21 +18,33 @@ for f in bin/pennuzzo bin/pennuzzo-assistant share/applications/pennuzzo.desktop
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 [ -x "$prefix/bin/pennuzzo-assistant" ] || fail "the launcher is not executable"
-assets=$(find "$prefix/share/pennuzzo/assets" -type f | wc -l)
-[ "$assets" -eq 44 ] || fail "expected 44 runtime files (35 pictures, 7 sounds, 2 effects), found $assets"
-grep -qx "Exec=$prefix/bin/pennuzzo-assistant" "$prefix/share/applications/pennuzzo.desktop" \
-  || fail "the menu entry does not start the installed launcher"
-grep -qx "Icon=pennuzzo" "$prefix/share/applications/pennuzzo.desktop" || fail "no icon in the menu entry"
+assets="$prefix/share/pennuzzo/assets"
+count=$(find "$assets" -maxdepth 1 -type f | wc -l)
+[ "$count" -eq 45 ] || fail "expected 45 runtime files (35 pictures, the icon, 7 sounds, 2 effects), found $count"
+count=$(find "$assets/2x" -type f | wc -l)
+[ "$count" -eq 35 ] || fail "expected 35 pictures at twice the size, found $count"
+entry="$prefix/share/applications/pennuzzo.desktop"
+for line in "Exec=$prefix/bin/pennuzzo" "TryExec=$prefix/bin/pennuzzo" "StartupWMClass=Pennuzzo" "Icon=pennuzzo"; do
+  grep -qx "$line" "$entry" || fail "the menu entry lacks $line"
+done
+cmp -s "$entry" "$prefix/share/pennuzzo/pennuzzo-autostart.desktop" || fail "the autostart entry differs from the menu entry"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/pennuzzo.desktop" || fail "invalid desktop entry"
+  desktop-file-validate "$entry" || fail "invalid desktop entry"
 fi
 
-"$prefix/bin/pennuzzo-assistant" --version | grep -q '^pennuzzo ' || fail "--version"
-"$prefix/bin/pennuzzo-assistant" --help | grep -q 'Usage' || fail "--help"
+"$prefix/bin/pennuzzo" --version | grep -q '^pennuzzo ' || fail "--version"
+"$prefix/bin/pennuzzo-assistant" --help | grep -q 'Usage' || fail "--help through the launcher"
+set +e
+"$prefix/bin/pennuzzo" --no-such-option >"$work/out" 2>&1
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "an unknown option gave exit status $status, not 2"
+grep -q 'Usage' "$work/out" || fail "an unknown option did not print the usage"
 
-export XDG_DATA_HOME="$work/data" ALSOFT_DRIVERS=null PENNUZZO_REPORT_FIRST_FRAME=1
-start_and_stop() {
-  "$prefix/bin/pennuzzo-assistant" 2>"$work/stderr" &
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ALSOFT_DRIVERS=null PENNUZZO_REPORT_FIRST_FRAME=1
+folder="$XDG_DATA_HOME/pennuzzo"
+start_and_stop() {  # COMMAND: runs it from /, waits for the first frame, stops it
+  ( cd / && exec "$@" ) 2>"$work/stderr" &
   local pid=$!
   for _ in $(seq 1 100); do
     grep -q "first frame presented" "$work/stderr" && break
@@ -40,16 +54,31 @@ start_and_stop() {
   kill -TERM "$pid"
   wait "$pid" || fail "the program did not end cleanly"
 }
-start_and_stop
-folder="$XDG_DATA_HOME/pennuzzo"
-[ -L "$folder/stand_01" ] || fail "the runtime files are not linked into $folder"
-[ "$(find "$folder" -maxdepth 1 -type l | wc -l)" -eq 44 ] || fail "not every runtime file is linked"
-grep -q "texture" "$work/stderr" && fail "a picture failed to load: $(cat "$work/stderr")"
 
+start_and_stop "$prefix/bin/pennuzzo"
+grep -q -e "texture" -e "sound" -e "effect" -e "runtime files" "$work/stderr" \
+  && fail "run from /, a runtime file was not found: $(cat "$work/stderr")"
+[ -e "$folder/pennuzzo.lock" ] || fail "the calendar's folder $folder was not used"
+[ -e /database.bin ] && fail "a calendar was written in /"
+
+# The calendar read is the one in the XDG folder: a damaged one there is reported by its path.
+printf 'xx' > "$folder/database.bin"
+start_and_stop "$prefix/bin/pennuzzo"
+grep -q "$folder/database.bin" "$work/stderr" || fail "the XDG calendar was not read: $(cat "$work/stderr")"
+
+# A user of the earlier launcher: links to the runtime files beside the calendar.
+for file in "$assets"/*; do [ -f "$file" ] && ln -sfn "$file" "$folder/$(basename "$file")"; done
 printf 'keep me' > "$folder/marker"
 ( cd "$folder" && "$build/tests/robustness/robustness_write_database" future 2 )
 before=$(sha256sum "$folder/database.bin")
-start_and_stop
+start_and_stop "$prefix/bin/pennuzzo-assistant"
 [ "$(sha256sum "$folder/database.bin")" = "$before" ] || fail "the calendar changed on a start without changes"
 [ -f "$folder/marker" ] || fail "the user's folder lost a file"
-echo "check_install: installed program, launcher, menu entry, icon, autostart entry; per-user folder kept"
+[ "$(find "$folder" -maxdepth 1 -type l | wc -l)" -eq 0 ] || fail "the earlier launcher's links were left"
+
+cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$prefix" -type f -o -type l)
+[ -z "$left" ] || fail "uninstall left: $left"
+[ -e "$prefix/share/pennuzzo" ] && fail "uninstall left the folder share/pennuzzo"
+[ "$(sha256sum "$folder/database.bin")" = "$before" ] || fail "uninstall touched the calendar"
+echo "check_install: program, alias, menu and autostart entries, icon; runs from / with its files; calendar in the XDG folder; uninstall"

@@ -19,7 +19,7 @@ ScopedTempDir::~ScopedTempDir() {
 
 void link_assets_into(const std::filesystem::path& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(PENNUZZO_ASSET_DIR)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() && !entry.is_directory()) continue;  // 2x/: the larger pictures
     std::filesystem::create_symlink(entry.path(), dir / entry.path().filename());
   }
 }

@@ -1,0 +1,32 @@
+# Removes what `cmake --install` put in place, as listed in the build's install_manifest.txt,
+# and the program's folders the install made once they are empty. The user's calendar and
+# settings live elsewhere and are never touched.
+# Usage: cmake -DMANIFEST=build/install_manifest.txt -P uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} not found (install first, from this build folder)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(folders "")
+foreach(path ${installed})
+  if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
+  if(folder MATCHES "/share/pennuzzo(/|$)")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+# Deepest first, so a folder is emptied of its subfolders before its own turn.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  while(folder MATCHES "/share/pennuzzo(/|$)")
+    file(GLOB left "${folder}/*")
+    if(left OR NOT IS_DIRECTORY "${folder}")
+      break()
+    endif()
+    file(REMOVE_RECURSE "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
+endforeach()

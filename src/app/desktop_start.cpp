@@ -1,0 +1,221 @@
+// Start-up steps that make the owl behave on a desktop; the X and file work is in platform/.
+#include "app/desktop_start.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
+#include "calendar/event.h"
+#include "engine/texture.h"
+#include "platform/desktop_window.h"
+#include "platform/runtime_files.h"
+#include "platform/settings_file.h"
+#include "platform/single_instance.h"
+#include "shared/state.h"
+
+#ifndef PENNUZZO_VERSION
+#define PENNUZZO_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr int kBaseWindowSide = 300;
+constexpr unsigned kSettingsWatchMs = 250;
+constexpr const char* kTitle = "Pennuzzo Assistant";
+constexpr const char* kLockFile = "pennuzzo.lock";
+
+constexpr const char* kUsage =
+    "Usage: pennuzzo [--help] [--version] [-display DISPLAY]\n"
+    "Pennuzzo Assistant: a desktop owl that keeps your calendar and asks trivia questions.\n"
+    "Run in a folder holding its runtime files (as `make run` does), it uses them and the\n"
+    "database.bin there; otherwise it finds its installed files and keeps the calendar in\n"
+    "${XDG_DATA_HOME:-~/.local/share}/pennuzzo/. Settings: ${XDG_CONFIG_HOME:-~/.config}/pennuzzo/settings\n"
+    "and environment variables; see the README.\n";
+
+// The toolkit's own options, and whether each takes a value.
+struct ToolkitOption {
+  const char* name;
+  bool takes_value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {{"-display", true}, {"-geometry", true}, {"-direct", false},
+                                             {"-indirect", false}, {"-iconic", false}, {"-gldebug", false},
+                                             {"-sync", false}};
+
+const ToolkitOption* toolkit_option(const char* argument) {
+  for (const ToolkitOption& option : kToolkitOptions)
+    if (!std::strcmp(argument, option.name)) return &option;
+  return nullptr;
+}
+
+InstanceLock calendar_lock;
+Settings stored;          // what the file says, with the user's changes of this run
+Settings effective;       // what this run uses: the file's settings under the environment's
+int window_side = kBaseWindowSide;
+bool placed_by_settings = false;
+std::optional<WindowPosition> position_at_start;  // the first place seen: not a move of the user's
+bool moved = false;
+bool sound_at_last_look = true;
+std::string settings_path;
+
+void save_stored_settings() {
+  std::string why;
+  if (!save_settings_file(settings_path, stored, &why)) std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
+}
+
+void note_window_moved(int, int) { moved = true; }
+
+// The user's changes since the last look: where the window went, the sound switch.
+void watch_settings(int) {
+  bool changed = false;
+  if (moved) {
+    moved = false;
+    const std::optional<WindowPosition> now = window_frame_position();
+    if (now && !position_at_start) position_at_start = now;
+    else if (now && stored.position != now) {
+      stored.position = now;
+      changed = true;
+    }
+  }
+  if (enable_sfx != sound_at_last_look) {
+    sound_at_last_look = enable_sfx;
+    stored.sound = enable_sfx;
+    changed = true;
+  }
+  if (changed) save_stored_settings();
+  glutTimerFunc(kSettingsWatchMs, watch_settings, 0);
+}
+
+void set_icon_from_runtime_files() {
+  std::string why;
+  const std::optional<RawImage> icon = read_raw_texture_file(asset_path("icon").c_str(), &why);
+  if (!icon || icon->width != icon->height) {
+    if (icon) why = "the picture is not square";
+    std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", asset_path("icon").c_str(), why.c_str());
+    set_window_identity(kTitle, 0, {});
+    return;
+  }
+  set_window_identity(kTitle, icon->width, icon->pixels);
+}
+
+void centre_window_of_side(int side) {
+  glutPositionWindow((glutGet(GLUT_SCREEN_WIDTH) - side) / 2, (glutGet(GLUT_SCREEN_HEIGHT) - side) / 2);
+}
+
+std::optional<double> number_of(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<int> handle_command_line(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--version")) {
+      std::printf("pennuzzo %s\n", PENNUZZO_VERSION);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    const ToolkitOption* option = toolkit_option(argv[i]);
+    if (option && (!option->takes_value || i + 1 < argc)) {
+      if (option->takes_value) ++i;
+      continue;
+    }
+    std::fprintf(stderr, "pennuzzo: %s \"%s\"\n%s", option ? "missing value for" : "unknown option", argv[i], kUsage);
+    return 2;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> display_option(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "-display")) return std::string(argv[i + 1]);
+  return std::nullopt;
+}
+
+bool claim_calendar(int argc, char** argv) {
+  const RuntimeFolders folders = locate_runtime_folders(runtime_lookup_of_process());
+  use_runtime_folders(folders);
+  if (!folders.found)
+    std::fprintf(stderr, "pennuzzo: no folder holds the runtime files (set PENNUZZO_ASSETS); using the working directory\n");
+  if (!folders.data.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folders.data, error);
+  }
+  const std::string lock_path = data_path(kLockFile);
+  calendar_lock = take_instance_lock(lock_path);
+  if (calendar_lock.outcome == LockOutcome::unavailable) {
+    // Without a lock the owl still runs: losing the guard is better than losing the owl.
+    std::fprintf(stderr, "pennuzzo: %s; a second owl on this calendar would not be stopped\n", calendar_lock.why.c_str());
+    return true;
+  }
+  if (calendar_lock.outcome == LockOutcome::owned) return true;
+  // The owner records its window once it has one: a moment after its own start.
+  RunningInstance running = read_running_instance(lock_path);
+  for (int tries = 0; tries < 50 && !running.window; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    running = read_running_instance(lock_path);
+  }
+  const std::optional<std::string> display = display_option(argc, argv);
+  const bool raised = bring_window_to_front(display ? display->c_str() : nullptr, running.window);
+  std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(),
+               running.pid, raised ? "brought its window to the front" : "its window could not be reached");
+  return false;
+}
+
+int window_side_for(double scale) { return static_cast<int>(std::lround(kBaseWindowSide * scale)); }
+
+double chosen_scale(double desktop) {
+  if (const char* value = std::getenv("PENNUZZO_SCALE")) {
+    const std::optional<double> scale = number_of(value);
+    if (scale && *scale >= 0.5 && *scale <= 4) return *scale;
+    std::fprintf(stderr, "pennuzzo: PENNUZZO_SCALE=%s is not a number from 0.5 to 4; ignored\n", value);
+  }
+  return std::clamp(desktop, 0.5, 4.0);
+}
+
+void prepare_window_from_settings() {
+  settings_path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  stored = load_settings_file(settings_path);
+  effective = with_environment(stored);
+  enable_sfx = effective.sound;
+  sound_at_last_look = enable_sfx;
+  const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
+  glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
+  placed_by_settings = effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
+  if (placed_by_settings) glutInitWindowPosition(effective.position->x, effective.position->y);
+  else glutInitWindowPosition((screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2);
+}
+
+void settle_window() {
+  set_icon_from_runtime_files();
+  const double scale = chosen_scale(desktop_scale());
+  window_side = window_side_for(scale);
+  use_large_pictures(scale > 1.5);
+  if (window_side != kBaseWindowSide) {
+    glutReshapeWindow(window_side, window_side);
+    const bool still_on_screen = placed_by_settings && position_on_screen(*effective.position, window_side,
+                                                                          glutGet(GLUT_SCREEN_WIDTH),
+                                                                          glutGet(GLUT_SCREEN_HEIGHT));
+    if (!still_on_screen) centre_window_of_side(window_side);
+  }
+  keep_window_square(window_side / 4);
+  ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
+  record_instance_window(calendar_lock, desktop_window_id());
+  glutPositionFunc(note_window_moved);
+  moved = true;  // the first look takes the place the window started at
+  glutTimerFunc(kSettingsWatchMs, watch_settings, 0);
+}

@@ -1,0 +1,179 @@
+// Reading, writing and overriding the settings file.
+#include "platform/settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr std::size_t kLargestFile = 64 * 1024;  // a settings file is a few lines
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<bool> parse_switch(std::string_view value) {
+  for (std::string_view on : {"1", "on", "yes", "true"})
+    if (value == on) return true;
+  for (std::string_view off : {"0", "off", "no", "false"})
+    if (value == off) return false;
+  return std::nullopt;
+}
+
+// A whole decimal integer within a desktop's reach, nothing before or after it.
+std::optional<int> parse_coordinate(std::string_view value) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
+  if (number < -100000 || number > 100000) return std::nullopt;
+  return number;
+}
+
+bool* switch_named(Settings& settings, std::string_view key) {
+  if (key == "sound") return &settings.sound;
+  if (key == "above") return &settings.above;
+  if (key == "all_workspaces") return &settings.all_workspaces;
+  if (key == "skip_taskbar") return &settings.skip_taskbar;
+  return nullptr;
+}
+
+// "x,y" as two coordinates.
+std::optional<WindowPosition> parse_position(std::string_view value) {
+  const auto comma = value.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::optional<int> x = parse_coordinate(trimmed(value.substr(0, comma)));
+  const std::optional<int> y = parse_coordinate(trimmed(value.substr(comma + 1)));
+  if (!x || !y) return std::nullopt;
+  return WindowPosition{*x, *y};
+}
+
+// One "key = value" line into `settings`; the cause when it is not understood.
+std::optional<std::string> apply_line(std::string_view line, Settings& settings) {
+  const auto equals = line.find('=');
+  if (equals == std::string_view::npos) return "expected \"key = value\"";
+  const std::string_view key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
+  if (key == "position") {
+    const std::optional<WindowPosition> position = parse_position(value);
+    if (!position) return "position must be two whole numbers \"x, y\"";
+    settings.position = position;
+    return std::nullopt;
+  }
+  if (bool* target = switch_named(settings, key)) {
+    const std::optional<bool> on = parse_switch(value);
+    if (!on) return std::string(key) + " must be on or off";
+    *target = *on;
+    return std::nullopt;
+  }
+  return "unknown setting \"" + std::string(key.substr(0, 40)) + "\"";
+}
+
+const char* on_off(bool on) { return on ? "on" : "off"; }
+
+}  // namespace
+
+std::optional<Settings> parse_settings(std::string_view text, std::string* why) {
+  Settings settings;
+  int line_number = 0;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++line_number;
+    line = trimmed(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    if (const std::optional<std::string> cause = apply_line(line, settings)) {
+      if (why) *why = "line " + std::to_string(line_number) + ": " + *cause;
+      return std::nullopt;
+    }
+  }
+  return settings;
+}
+
+std::string format_settings(const Settings& settings) {
+  std::ostringstream out;
+  out << "# Pennuzzo Assistant's settings, written by the program.\n";
+  if (settings.position) out << "position = " << settings.position->x << ", " << settings.position->y << "\n";
+  out << "sound = " << on_off(settings.sound) << "\n";
+  out << "above = " << on_off(settings.above) << "\n";
+  out << "all_workspaces = " << on_off(settings.all_workspaces) << "\n";
+  out << "skip_taskbar = " << on_off(settings.skip_taskbar) << "\n";
+  return out.str();
+}
+
+std::string settings_file_path(const char* xdg_config_home, const char* home) {
+  std::filesystem::path base;
+  if (xdg_config_home && xdg_config_home[0] == '/') base = xdg_config_home;
+  else if (home && home[0]) base = std::filesystem::path(home) / ".config";
+  else return "";
+  return (base / "pennuzzo" / "settings").string();
+}
+
+Settings load_settings_file(const std::string& path) {
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};  // never written yet
+  std::string text(kLargestFile + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string why;
+  std::optional<Settings> settings;
+  if (in.bad()) why = "cannot read the file";
+  else if (text.size() > kLargestFile) why = "larger than " + std::to_string(kLargestFile) + " bytes";
+  else settings = parse_settings(text, &why);
+  if (settings) return *settings;
+  std::fprintf(stderr, "pennuzzo: %s: %s; using the default settings\n", path.c_str(), why.c_str());
+  return {};
+}
+
+bool save_settings_file(const std::string& path, const Settings& settings, std::string* why) {
+  auto fail = [why](const std::string& cause) {
+    if (why) *why = cause;
+    return false;
+  };
+  if (path.empty()) return fail("no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)");
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+  const std::string text = format_settings(settings);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("cannot create " + temp + ": " + std::strerror(errno));
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  const int write_error = errno;
+  ::close(fd);
+  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int cause = written ? errno : write_error;
+    ::unlink(temp.c_str());
+    return fail("cannot write " + path + ": " + std::strerror(cause));
+  }
+  return true;
+}
+
+Settings with_environment(Settings settings) {
+  struct Override {
+    const char* variable;
+    std::string_view key;
+  };
+  constexpr Override kOverrides[] = {{"PENNUZZO_SOUND", "sound"},
+                                     {"PENNUZZO_ABOVE", "above"},
+                                     {"PENNUZZO_ALL_WORKSPACES", "all_workspaces"},
+                                     {"PENNUZZO_SKIP_TASKBAR", "skip_taskbar"}};
+  for (const Override& override : kOverrides) {
+    const char* value = std::getenv(override.variable);
+    if (!value) continue;
+    if (const std::optional<bool> on = parse_switch(trimmed(value))) *switch_named(settings, override.key) = *on;
+    else std::fprintf(stderr, "pennuzzo: %s=%s is not on or off; ignored\n", override.variable, value);
+  }
+  return settings;
+}

@@ -1,0 +1,41 @@
+// The user's settings file: where the window was left, whether sound effects are on, and the
+// options that keep the owl out of the way. Lines of "key = value"; '#' starts a comment.
+// Environment variables override what the file says for the run, without being written back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct WindowPosition {
+  int x = 0, y = 0;  // top-left corner of the window's frame on the desktop, pixels
+  bool operator==(const WindowPosition&) const = default;
+};
+
+struct Settings {
+  std::optional<WindowPosition> position;  // unset: centred on the screen
+  bool sound = true;                       // sound effects (the notification chime always sounds)
+  bool above = false;                      // kept above other windows
+  bool all_workspaces = false;             // shown on every workspace
+  bool skip_taskbar = false;               // left out of the taskbar and pager
+  bool operator==(const Settings&) const = default;
+};
+
+// The settings a text describes. Any line that is not understood makes the whole text
+// damaged: nullopt, with the line and the cause in *why.
+std::optional<Settings> parse_settings(std::string_view text, std::string* why);
+std::string format_settings(const Settings& settings);
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}/pennuzzo/settings; empty when neither is usable.
+std::string settings_file_path(const char* xdg_config_home, const char* home);
+
+// The file's settings; defaults when it is missing, and defaults with one line on stderr when
+// it is damaged, unreadable or too large. Never fails.
+Settings load_settings_file(const std::string& path);
+// Writes the file whole through a temporary file and a rename, so a reader sees the old or
+// the new file, never a part. Creates the folder. False with the cause in *why.
+bool save_settings_file(const std::string& path, const Settings& settings, std::string* why);
+
+// PENNUZZO_SOUND, PENNUZZO_ABOVE, PENNUZZO_ALL_WORKSPACES and PENNUZZO_SKIP_TASKBAR (1/0,
+// on/off, yes/no, true/false) over `settings`; a value not understood is ignored with one line.
+Settings with_environment(Settings settings);

@@ -1,0 +1,113 @@
+// The instance lock (flock) and raising the running owl's window over a connection of our own:
+// the second start has no window and no toolkit of its own.
+#include "platform/single_instance.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool x_error_seen = false;
+int note_x_error(Display*, XErrorEvent*) {
+  x_error_seen = true;
+  return 0;
+}
+
+bool window_manager_can_activate(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) !=
+          Success ||
+      !data)
+    return false;
+  bool found = false;
+  const Atom* atoms = reinterpret_cast<const Atom*>(data);
+  for (unsigned long i = 0; i < count && format == 32; ++i) found = found || atoms[i] == active;
+  XFree(data);
+  return found;
+}
+
+void send_activate(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // as a pager asks: the user wants it, focus-stealing rules do not apply
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+InstanceLock take_instance_lock(const std::string& path) {
+  InstanceLock lock;
+  lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock.fd < 0) {
+    lock.why = "cannot open " + path + ": " + std::strerror(errno);
+    return lock;
+  }
+  if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+    lock.outcome = LockOutcome::owned;
+    return lock;
+  }
+  const int error = errno;
+  ::close(lock.fd);
+  lock.fd = -1;
+  if (error == EWOULDBLOCK) lock.outcome = LockOutcome::held_by_other;
+  else lock.why = "cannot lock " + path + ": " + std::strerror(error);
+  return lock;
+}
+
+void record_instance_window(const InstanceLock& lock, unsigned long window) {
+  if (lock.outcome != LockOutcome::owned) return;
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "%ld %lu\n", static_cast<long>(::getpid()), window);
+  if (::ftruncate(lock.fd, 0) != 0 || ::pwrite(lock.fd, line, static_cast<size_t>(length), 0) != length)
+    std::fprintf(stderr, "pennuzzo: cannot record the window in the lock file: %s\n", std::strerror(errno));
+}
+
+RunningInstance read_running_instance(const std::string& path) {
+  RunningInstance running;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return running;
+  char text[64] = {};
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return running;
+  long pid = 0;
+  unsigned long window = 0;
+  if (std::sscanf(text, "%ld %lu", &pid, &window) == 2 && pid > 0) running = {pid, window};
+  return running;
+}
+
+bool bring_window_to_front(const char* display_name, unsigned long window) {
+  if (!window) return false;
+  Display* display = XOpenDisplay(display_name);
+  if (!display) return false;
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  x_error_seen = false;
+  XWindowAttributes attributes;
+  bool reached = XGetWindowAttributes(display, window, &attributes) != 0 && !x_error_seen;
+  if (reached) {
+    if (window_manager_can_activate(display)) send_activate(display, window);
+    else XMapRaised(display, window);
+    XSync(display, False);
+    reached = !x_error_seen;
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return reached;
+}
