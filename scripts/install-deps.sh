@@ -9,7 +9,7 @@ packages=(
   libopenal-dev libopenal1 libsndfile1-dev
   librsvg2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
-  xvfb x11-utils xdotool imagemagick faketime xdg-utils valgrind desktop-file-utils
+  xvfb x11-utils xdotool imagemagick faketime xdg-utils valgrind desktop-file-utils openbox
 )
 
 missing=()

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kBaseWindowSide = 300;
 constexpr unsigned kSettingsWatchMs = 250;
+constexpr unsigned kSettleMs = 1000;  // the window manager has placed the window by then
 constexpr const char* kTitle = "Pennuzzo Assistant";
 constexpr const char* kLockFile = "pennuzzo.lock";
 
@@ -61,8 +62,7 @@ Settings stored;          // what the file says, with the user's changes of this
 Settings effective;       // what this run uses: the file's settings under the environment's
 int window_side = kBaseWindowSide;
 bool placed_by_settings = false;
-std::optional<WindowPosition> position_at_start;  // the first place seen: not a move of the user's
-bool moved = false;
+std::optional<WindowPosition> position_at_start;  // where the window was put: not a move of the user's
 bool sound_at_last_look = true;
 std::string settings_path;
 
@@ -71,19 +71,15 @@ void save_stored_settings() {
   if (!save_settings_file(settings_path, stored, &why)) std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
 }
 
-void note_window_moved(int, int) { moved = true; }
-
 // The user's changes since the last look: where the window went, the sound switch.
 void watch_settings(int) {
   bool changed = false;
-  if (moved) {
-    moved = false;
-    const std::optional<WindowPosition> now = window_frame_position();
-    if (now && !position_at_start) position_at_start = now;
-    else if (now && stored.position != now) {
-      stored.position = now;
-      changed = true;
-    }
+  // Polled: a window manager moves its frame, not the window inside it, so the toolkit is
+  // not told of most moves. One round trip a look.
+  const std::optional<WindowPosition> now = window_frame_position();
+  if (now && now != position_at_start && stored.position != now) {
+    stored.position = now;
+    changed = true;
   }
   if (enable_sfx != sound_at_last_look) {
     sound_at_last_look = enable_sfx;
@@ -104,10 +100,6 @@ void set_icon_from_runtime_files() {
     return;
   }
   set_window_identity(kTitle, icon->width, icon->pixels);
-}
-
-void centre_window_of_side(int side) {
-  glutPositionWindow((glutGet(GLUT_SCREEN_WIDTH) - side) / 2, (glutGet(GLUT_SCREEN_HEIGHT) - side) / 2);
 }
 
 std::optional<double> number_of(std::string_view text) {
@@ -196,8 +188,9 @@ void prepare_window_from_settings() {
   const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
   glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
   placed_by_settings = effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
-  if (placed_by_settings) glutInitWindowPosition(effective.position->x, effective.position->y);
-  else glutInitWindowPosition((screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2);
+  position_at_start = placed_by_settings ? *effective.position
+                                         : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
+  glutInitWindowPosition(position_at_start->x, position_at_start->y);
 }
 
 void settle_window() {
@@ -206,16 +199,15 @@ void settle_window() {
   window_side = window_side_for(scale);
   use_large_pictures(scale > 1.5);
   if (window_side != kBaseWindowSide) {
-    glutReshapeWindow(window_side, window_side);
-    const bool still_on_screen = placed_by_settings && position_on_screen(*effective.position, window_side,
-                                                                          glutGet(GLUT_SCREEN_WIDTH),
-                                                                          glutGet(GLUT_SCREEN_HEIGHT));
-    if (!still_on_screen) centre_window_of_side(window_side);
+    const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
+    const bool keep_place =
+        placed_by_settings && position_on_screen(*effective.position, window_side, screen_w, screen_h);
+    position_at_start = keep_place ? *effective.position
+                                   : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
+    place_window(*position_at_start, window_side);
   }
   keep_window_square(window_side / 4);
   ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
   record_instance_window(calendar_lock, desktop_window_id());
-  glutPositionFunc(note_window_moved);
-  moved = true;  // the first look takes the place the window started at
-  glutTimerFunc(kSettingsWatchMs, watch_settings, 0);
+  glutTimerFunc(kSettleMs, watch_settings, 0);  // the first look takes the place the window settled at
 }

@@ -125,6 +125,21 @@ void set_window_identity(const char* title, int icon_side, const std::vector<std
   XFlush(t.display);
 }
 
+void place_window(const WindowPosition& position, int side) {
+  const Toolkit t = toolkit();
+  if (!t.display || !t.window) return;
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(t.display, t.window, &hints, &supplied);
+  hints.flags |= USPosition | USSize;
+  hints.x = position.x;
+  hints.y = position.y;
+  hints.width = hints.height = side;
+  XSetWMNormalHints(t.display, t.window, &hints);
+  XMoveResizeWindow(t.display, t.window, position.x, position.y, static_cast<unsigned>(side), static_cast<unsigned>(side));
+  XFlush(t.display);
+}
+
 void keep_window_square(int min_side) {
   const Toolkit t = toolkit();
   if (!t.display || !t.window) return;

@@ -21,6 +21,10 @@ void set_window_identity(const char* title, int icon_side, const std::vector<std
 std::vector<unsigned long> net_wm_icon_data(int side, const std::vector<std::uint8_t>& rgba_bottom_first,
                                             const std::vector<int>& sizes);
 
+// Gives the window a new size and place (its frame's top-left corner), as if it had been
+// created so: the size hints follow.
+void place_window(const WindowPosition& position, int side);
+
 // The window keeps a square shape when resized by the user, and no smaller than `min_side`.
 void keep_window_square(int min_side);
 

@@ -42,7 +42,11 @@ std::string user_data_folder(const RuntimeLookup& lookup) {
 
 bool folder_holds_runtime_files(const std::string& folder) {
   const std::filesystem::path base = folder.empty() ? "." : folder;
-  return regular_file(base / "stand_01") && regular_file(base / "notify.wav");
+  // Any of them will do: a folder missing one file is still the folder meant, and the loader
+  // of that file says what is missing.
+  for (const char* name : {"stand_01", "background", "font", "notify.wav", "sleep.vfx"})
+    if (regular_file(base / name)) return true;
+  return false;
 }
 
 RuntimeFolders locate_runtime_folders(const RuntimeLookup& lookup) {

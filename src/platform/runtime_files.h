@@ -26,7 +26,8 @@ struct RuntimeLookup {
 RuntimeFolders locate_runtime_folders(const RuntimeLookup& lookup);
 RuntimeLookup runtime_lookup_of_process();
 
-// A folder holds the runtime files when the owl's picture and the notification sound are in it.
+// A folder holds the runtime files when some of the principal ones (the owl, the background,
+// the glyph atlas, the notification sound, an effect) are in it.
 bool folder_holds_runtime_files(const std::string& folder);
 
 // The folders in use (default: the working directory for both).

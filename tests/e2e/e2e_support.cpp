@@ -94,10 +94,15 @@ bool Screenshot::save_png(const std::filesystem::path& path) const { return writ
 
 ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
     : root_(make_temp_root()), work_dir_(root_ / "work"), stderr_path_(root_ / "stderr.txt") {
-  std::filesystem::create_directory(work_dir_);
-  link_assets_into(work_dir_);
+  if (!options.folder.empty()) {
+    work_dir_ = options.folder;
+    own_folder_ = false;
+  } else {
+    std::filesystem::create_directory(work_dir_);
+    link_assets_into(work_dir_);
+  }
   if (options.prepare) options.prepare(work_dir_);
-  display_ = XOpenDisplay(nullptr);
+  display_ = XOpenDisplay(options.x_display.empty() ? nullptr : options.x_display.c_str());
   if (!display_) throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
   XSetErrorHandler(ignore_x_error);
 
@@ -112,9 +117,17 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
     return false;
   };
   std::vector<std::string> env;
+  auto own_folder_variable = [](const std::string& entry) {
+    return entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0;
+  };
   for (char** e = environ; *e; ++e)
-    if (!named_in_options(*e)) env.emplace_back(*e);
+    if (!named_in_options(*e) && !own_folder_variable(*e)) env.emplace_back(*e);
   env.emplace_back("PENNUZZO_REPORT_FIRST_FRAME=1");
+  // Settings and calendars of a run stay in its own folder, never the user's.
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const std::string entry = std::string(variable) + "=";
+    if (!named_in_options(entry)) env.emplace_back(entry + (root_ / variable).string());
+  }
   env.insert(env.end(), options.env.begin(), options.env.end());
   std::vector<char*> argv = as_argv(command), envp = as_argv(env);
 
@@ -363,3 +376,112 @@ RawPicture read_raw_picture(const std::filesystem::path& path) {
 }
 
 void sleep_seconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+namespace {
+
+// Forks `argv` with stdout and stderr sent to `log`, ended with the test process.
+pid_t spawn_quietly(std::vector<std::string> argv, const std::filesystem::path& log,
+                    const std::vector<std::string>& extra_env) {
+  std::vector<char*> args = as_argv(argv);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(125);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(126);
+    for (const std::string& entry : extra_env) putenv(const_cast<char*>(entry.c_str()));
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void end_child(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    sleep_seconds(0.02);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+bool has_supporting_wm(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const std::string& x_display) : home_(make_temp_root()) {
+  display_name_ = x_display.empty() ? (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") : x_display;
+  pid_ = spawn_quietly({"openbox", "--sm-disable"}, home_ / "openbox.log",
+                       {"DISPLAY=" + display_name_, "HOME=" + home_.string()});
+  Display* display = XOpenDisplay(display_name_.c_str());
+  if (!display) return;
+  const auto until = deadline_after(10);
+  while (Clock::now() < until && !(ready_ = has_supporting_wm(display))) sleep_seconds(0.05);
+  XCloseDisplay(display);
+  sleep_seconds(0.2);  // its root window set up for clients too
+}
+
+WindowManager::~WindowManager() {
+  end_child(pid_);
+  // Its announcement stays on the root window, naming a window that is gone; the toolkit of
+  // the next program started would fail on it (the server is not reset between tests).
+  if (Display* display = XOpenDisplay(display_name_.c_str())) {
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
+                             "_NET_CLIENT_LIST_STACKING"})
+      XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+    XCloseDisplay(display);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+PrivateXServer::PrivateXServer(int width, int height) {
+  for (int n = 300; n < 400 && name_.empty(); ++n) {
+    const std::string number = std::to_string(n);
+    if (std::filesystem::exists("/tmp/.X" + number + "-lock") || std::filesystem::exists("/tmp/.X11-unix/X" + number))
+      continue;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = spawn_quietly({"Xvfb", ":" + number, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                         "/tmp/pennuzzo-e2e-xvfb-" + number + ".log", {});
+    const auto until = deadline_after(10);
+    while (Clock::now() < until && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (Display* display = XOpenDisplay((":" + number).c_str())) {
+        XCloseDisplay(display);
+        name_ = ":" + number;
+        break;
+      }
+      sleep_seconds(0.05);
+    }
+    if (name_.empty()) end_child(pid_), pid_ = -1;
+  }
+}
+
+PrivateXServer::~PrivateXServer() { end_child(pid_); }
+
+std::string xprop_output(unsigned long window, const char* property, const std::string& x_display) {
+  std::string command = "xprop";
+  if (!x_display.empty()) command += " -display '" + x_display + "'";
+  command += " -len 4000000 -id " + std::to_string(window) + " " + property + " 2>&1";
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}

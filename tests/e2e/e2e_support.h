@@ -18,6 +18,10 @@ struct LaunchOptions {
   // Runs on the working folder after the runtime files are linked into it and before the
   // start: remove, replace or add files (database.bin, a damaged texture, ...).
   std::function<void(const std::filesystem::path& dir)> prepare;
+  // Runs in this folder (kept afterwards) instead of a fresh one; nothing is linked into it.
+  std::filesystem::path folder;
+  // The X display the harness watches and drives (the program's `-display`); empty: DISPLAY.
+  std::string x_display;
 };
 
 struct Rgb {
@@ -41,7 +45,8 @@ struct WindowPlace {
 class ProgramUnderTest {
  public:
   // Makes the working folder, links every runtime file of build/assets into it, runs
-  // `prepare`, and starts build/pennuzzo there with stderr captured. The first frame is
+  // `prepare`, and starts build/pennuzzo there with stderr captured. XDG_CONFIG_HOME and
+  // XDG_DATA_HOME point into the run's own folder unless the options set them. The first frame is
   // reported on stderr (PENNUZZO_REPORT_FIRST_FRAME=1), which wait_for_window() awaits.
   explicit ProgramUnderTest(LaunchOptions options = {});
   // Stops the program (SIGTERM, then SIGKILL after 5 s) and removes the folder.
@@ -84,6 +89,7 @@ class ProgramUnderTest {
   void close_window();
   // Waits for the program to end by itself; its exit status, or -1 on timeout.
   int wait_for_exit(double timeout_s = 5);
+  Display* display() const { return display_; }
 
   // SIGTERM and wait. Returns the exit status, 128 + signal when killed by one, or -1 when
   // it had to be killed after timeout_s.
@@ -93,6 +99,7 @@ class ProgramUnderTest {
   void tap_keycode(unsigned keycode, bool shift, double hold_s);
 
   std::filesystem::path root_, work_dir_, stderr_path_;
+  bool own_folder_ = true;
   Display* display_ = nullptr;
   Window window_ = 0;
   pid_t pid_ = -1;
@@ -110,3 +117,36 @@ struct RawPicture {
 RawPicture read_raw_picture(const std::filesystem::path& path);
 
 void sleep_seconds(double s);
+
+// A window manager (Openbox) on the test's display for as long as this lives.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& x_display = "");
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool ready() const { return ready_; }  // it has announced itself on the root window
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+  std::string display_name_;
+  std::filesystem::path home_;
+};
+
+// An X server of the test's own (Xvfb) of the given size, on a free display number.
+class PrivateXServer {
+ public:
+  PrivateXServer(int width, int height);
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  const std::string& name() const { return name_; }  // ":N", empty when none could start
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// What `xprop -id WINDOW PROPERTY` prints for a window on `x_display` (empty: DISPLAY).
+std::string xprop_output(unsigned long window, const char* property, const std::string& x_display = "");

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e_eyes.h"
 #include "e2e_support.h"
 
 namespace {
 
-// Window pixels around both eyes (the eyes sit near (139, 70) and (168, 72)).
-constexpr int kEyesLeft = 115, kEyesRight = 195, kEyesTop = 45, kEyesBottom = 100;
 // Seconds between the shots compared when looking for a blink, which lasts about 0.1 s.
 constexpr double kApart = 0.05;
 
@@ -30,49 +29,6 @@ void keep(const Screenshot& shot, const char* name) {
   if (dir && *dir) {
     EXPECT_TRUE(shot.save_png(std::filesystem::path(dir) / (std::string(name) + ".png")));
   }
-}
-
-using EyePatch = std::vector<int>;  // luminance of the eye box, row by row
-
-int luminance(const Rgb& c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
-
-EyePatch eyes_of(const Screenshot& shot) {
-  EyePatch patch;
-  for (int y = kEyesTop; y < kEyesBottom; ++y)
-    for (int x = kEyesLeft; x < kEyesRight; ++x) patch.push_back(luminance(shot.at(x, y)));
-  return patch;
-}
-
-// Per-pixel median of three shots a little apart: a blink in one of them drops out.
-EyePatch steady_eyes(ProgramUnderTest& app) {
-  std::vector<EyePatch> shots;
-  for (int i = 0; i < 3; ++i) {
-    shots.push_back(eyes_of(app.screenshot()));
-    sleep_seconds(0.12);
-  }
-  EyePatch median(shots[0].size());
-  for (std::size_t i = 0; i < median.size(); ++i) {
-    int v[3] = {shots[0][i], shots[1][i], shots[2][i]};
-    std::sort(v, v + 3);
-    median[i] = v[1];
-  }
-  return median;
-}
-
-// Weighted x of the darkness in `patch` over the pixels that differ between the two patches:
-// where the pupils are in one picture and not in the other.
-double dark_x_where_changed(const EyePatch& patch, const EyePatch& other, int& changed) {
-  const int width = kEyesRight - kEyesLeft;
-  double sum = 0, sx = 0;
-  changed = 0;
-  for (std::size_t i = 0; i < patch.size(); ++i) {
-    if (std::abs(patch[i] - other[i]) < 40) continue;
-    ++changed;
-    const double dark = 255 - patch[i];
-    sum += dark;
-    sx += dark * static_cast<double>(i % width);
-  }
-  return sum > 0 ? sx / sum : -1;
 }
 
 double mean_abs_difference(const EyePatch& a, const EyePatch& b) {
