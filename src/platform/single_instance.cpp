@@ -39,6 +39,22 @@ bool window_manager_can_activate(Display* display) {
   return found;
 }
 
+// The window's _NET_WM_PID, 0 when it has none: a recorded id on another display, or reused
+// after the owner's window went, must not raise a stranger's window.
+long pid_of_window(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 32 && count == 1)
+    pid = *reinterpret_cast<const long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
 void send_activate(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -93,14 +109,16 @@ RunningInstance read_running_instance(const std::string& path) {
   return running;
 }
 
-bool bring_window_to_front(const char* display_name, unsigned long window) {
+bool bring_window_to_front(const char* display_name, const RunningInstance& running) {
+  const Window window = running.window;
   if (!window) return false;
   Display* display = XOpenDisplay(display_name);
   if (!display) return false;
   XErrorHandler previous = XSetErrorHandler(note_x_error);
   x_error_seen = false;
   XWindowAttributes attributes;
-  bool reached = XGetWindowAttributes(display, window, &attributes) != 0 && !x_error_seen;
+  bool reached = XGetWindowAttributes(display, window, &attributes) != 0 && !x_error_seen &&
+                 pid_of_window(display, window) == running.pid && !x_error_seen;
   if (reached) {
     if (window_manager_can_activate(display)) send_activate(display, window);
     else XMapRaised(display, window);

@@ -25,7 +25,7 @@ struct RunningInstance {
 // Reads what the owner recorded.
 RunningInstance read_running_instance(const std::string& path);
 
-// Asks the window manager to activate `window` on the X display `display_name` (null: $DISPLAY),
-// or maps and raises it when no window manager offers that. False when the display or the
-// window cannot be reached.
-bool bring_window_to_front(const char* display_name, unsigned long window);
+// Asks the window manager to activate the running owl's window on the X display
+// `display_name` (null: $DISPLAY), or maps and raises it when no window manager offers that.
+// False when the display cannot be reached or holds no such window of that process.
+bool bring_window_to_front(const char* display_name, const RunningInstance& running);

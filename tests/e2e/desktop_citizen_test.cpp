@@ -143,6 +143,21 @@ TEST(OneOwlPerCalendar, ASecondStartRaisesTheFirstExitsZeroAndLosesNoEdit) {
   EXPECT_EQ(record_count(folder.path() / "database.bin"), 1u) << "the new event was lost";
 }
 
+TEST(OneOwlPerCalendar, WithoutAWindowManagerASecondStartMapsTheFirstAgain) {
+  TempDir config, folder;
+  link_assets_into(folder.path());
+  LaunchOptions options = quiet_in(config.path());
+  options.folder = folder.path();
+  ProgramUnderTest first(options);
+  ASSERT_TRUE(first.wait_for_window()) << first.stderr_text();
+  XUnmapWindow(first.display(), first.window());
+  XSync(first.display(), False);
+  ASSERT_TRUE(within(3, [&] { return !viewable(first.display(), first.window()); }));
+  ProgramUnderTest second(options);
+  EXPECT_EQ(second.wait_for_exit(10), 0) << second.stderr_text();
+  EXPECT_TRUE(within(3, [&] { return viewable(first.display(), first.window()); })) << second.stderr_text();
+}
+
 TEST(OneOwlPerCalendar, ALockLeftByAKilledOwlDoesNotBlockTheNextStart) {
   TempDir config, folder;
   link_assets_into(folder.path());
