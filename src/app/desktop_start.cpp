@@ -62,7 +62,8 @@ Settings stored;          // what the file says, with the user's changes of this
 Settings effective;       // what this run uses: the file's settings under the environment's
 int window_side = kBaseWindowSide;
 bool placed_by_settings = false;
-std::optional<WindowPosition> position_at_start;  // where the window was put: not a move of the user's
+// Where the window was at the last look; starts where it was put, which is no move of the user's.
+std::optional<WindowPosition> position_at_last_look;
 bool sound_at_last_look = true;
 std::string settings_path;
 
@@ -77,7 +78,8 @@ void watch_settings(int) {
   // Polled: a window manager moves its frame, not the window inside it, so the toolkit is
   // not told of most moves. One round trip a look.
   const std::optional<WindowPosition> now = window_frame_position();
-  if (now && now != position_at_start && stored.position != now) {
+  if (now && now != position_at_last_look) {
+    position_at_last_look = now;
     stored.position = now;
     changed = true;
   }
@@ -188,9 +190,9 @@ void prepare_window_from_settings() {
   const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
   glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
   placed_by_settings = effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
-  position_at_start = placed_by_settings ? *effective.position
+  position_at_last_look = placed_by_settings ? *effective.position
                                          : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
-  glutInitWindowPosition(position_at_start->x, position_at_start->y);
+  glutInitWindowPosition(position_at_last_look->x, position_at_last_look->y);
 }
 
 void settle_window() {
@@ -202,9 +204,9 @@ void settle_window() {
     const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
     const bool keep_place =
         placed_by_settings && position_on_screen(*effective.position, window_side, screen_w, screen_h);
-    position_at_start = keep_place ? *effective.position
+    position_at_last_look = keep_place ? *effective.position
                                    : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
-    place_window(*position_at_start, window_side);
+    place_window(*position_at_last_look, window_side);
   }
   keep_window_square(window_side / 4);
   ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
