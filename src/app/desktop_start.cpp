@@ -47,8 +47,8 @@ struct ToolkitOption {
   const char* name;
   bool takes_value;
 };
-constexpr ToolkitOption kToolkitOptions[] = {{"-display", true}, {"-geometry", true}, {"-direct", false},
-                                             {"-indirect", false}, {"-iconic", false}, {"-gldebug", false},
+constexpr ToolkitOption kToolkitOptions[] = {{"-display", true},   {"-geometry", true}, {"-direct", false},
+                                             {"-indirect", false}, {"-iconic", false},  {"-gldebug", false},
                                              {"-sync", false}};
 
 const ToolkitOption* toolkit_option(const char* argument) {
@@ -58,8 +58,8 @@ const ToolkitOption* toolkit_option(const char* argument) {
 }
 
 InstanceLock calendar_lock;
-Settings stored;          // what the file says, with the user's changes of this run
-Settings effective;       // what this run uses: the file's settings under the environment's
+Settings stored;     // what the file says, with the user's changes of this run
+Settings effective;  // what this run uses: the file's settings under the environment's
 int window_side = kBaseWindowSide;
 bool placed_by_settings = false;
 // Where the window was at the last look; starts where it was put, which is no move of the user's.
@@ -69,7 +69,8 @@ std::string settings_path;
 
 void save_stored_settings() {
   std::string why;
-  if (!save_settings_file(settings_path, stored, &why)) std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
+  if (!save_settings_file(settings_path, stored, &why))
+    std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
 }
 
 // The user's changes since the last look: where the window went, the sound switch.
@@ -97,7 +98,8 @@ void set_icon_from_runtime_files() {
   const std::optional<RawImage> icon = read_raw_texture_file(asset_path("icon").c_str(), &why);
   if (!icon || icon->width != icon->height) {
     if (icon) why = "the picture is not square";
-    std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", asset_path("icon").c_str(), why.c_str());
+    std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", asset_path("icon").c_str(),
+                 why.c_str());
     set_window_identity(kTitle, 0, {});
     return;
   }
@@ -144,7 +146,8 @@ bool claim_calendar(int argc, char** argv) {
   const RuntimeFolders folders = locate_runtime_folders(runtime_lookup_of_process());
   use_runtime_folders(folders);
   if (!folders.found)
-    std::fprintf(stderr, "pennuzzo: no folder holds the runtime files (set PENNUZZO_ASSETS); using the working directory\n");
+    std::fprintf(stderr,
+                 "pennuzzo: no folder holds the runtime files (set PENNUZZO_ASSETS); using the working directory\n");
   if (!folders.data.empty()) {
     std::error_code error;
     std::filesystem::create_directories(folders.data, error);
@@ -153,7 +156,8 @@ bool claim_calendar(int argc, char** argv) {
   calendar_lock = take_instance_lock(lock_path);
   if (calendar_lock.outcome == LockOutcome::unavailable) {
     // Without a lock the owl still runs: losing the guard is better than losing the owl.
-    std::fprintf(stderr, "pennuzzo: %s; a second owl on this calendar would not be stopped\n", calendar_lock.why.c_str());
+    std::fprintf(stderr, "pennuzzo: %s; a second owl on this calendar would not be stopped\n",
+                 calendar_lock.why.c_str());
     return true;
   }
   if (calendar_lock.outcome == LockOutcome::owned) return true;
@@ -165,8 +169,8 @@ bool claim_calendar(int argc, char** argv) {
   }
   const std::optional<std::string> display = display_option(argc, argv);
   const bool raised = bring_window_to_front(display ? display->c_str() : nullptr, running);
-  std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(),
-               running.pid, raised ? "brought its window to the front" : "its window could not be reached");
+  std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(), running.pid,
+               raised ? "brought its window to the front" : "its window could not be reached");
   return false;
 }
 
@@ -189,9 +193,11 @@ void prepare_window_from_settings() {
   sound_at_last_look = enable_sfx;
   const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
   glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
-  placed_by_settings = effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
-  position_at_last_look = placed_by_settings ? *effective.position
-                                         : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
+  placed_by_settings =
+      effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
+  position_at_last_look = placed_by_settings
+                              ? *effective.position
+                              : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
   glutInitWindowPosition(position_at_last_look->x, position_at_last_look->y);
 }
 
@@ -204,8 +210,8 @@ void settle_window() {
     const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
     const bool keep_place =
         placed_by_settings && position_on_screen(*effective.position, window_side, screen_w, screen_h);
-    position_at_last_look = keep_place ? *effective.position
-                                   : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
+    position_at_last_look =
+        keep_place ? *effective.position : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
     place_window(*position_at_last_look, window_side);
   }
   keep_window_square(window_side / 4);

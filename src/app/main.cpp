@@ -1,4 +1,5 @@
-// Program entry: command line, the calendar's lock, window, audio device, start-up loading, callbacks, event loop.
+// Program entry: command line, the calendar's lock, window, audio device, start-up loading,
+// callbacks, event loop.
 #include <GL/freeglut.h>
 
 #include <csignal>

@@ -41,7 +41,9 @@ unsigned long box_average_argb(const std::vector<std::uint8_t>& rgba, int side, 
       b += p[2] * alpha;
       a += alpha;
     }
-  auto channel = [a](double sum) { return a > 0 ? static_cast<unsigned long>(std::clamp(sum / a + 0.5, 0.0, 255.0)) : 0ul; };
+  auto channel = [a](double sum) {
+    return a > 0 ? static_cast<unsigned long>(std::clamp(sum / a + 0.5, 0.0, 255.0)) : 0ul;
+  };
   const unsigned long alpha = static_cast<unsigned long>(a / count + 0.5);
   return alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
@@ -136,7 +138,8 @@ void place_window(const WindowPosition& position, int side) {
   hints.y = position.y;
   hints.width = hints.height = side;
   XSetWMNormalHints(t.display, t.window, &hints);
-  XMoveResizeWindow(t.display, t.window, position.x, position.y, static_cast<unsigned>(side), static_cast<unsigned>(side));
+  XMoveResizeWindow(t.display, t.window, position.x, position.y, static_cast<unsigned>(side),
+                    static_cast<unsigned>(side));
   XFlush(t.display);
 }
 
@@ -216,5 +219,6 @@ std::optional<WindowPosition> window_frame_position() {
 bool position_on_screen(const WindowPosition& position, int side, int screen_w, int screen_h) {
   const int visible_w = std::min(position.x + side, screen_w) - std::max(position.x, 0);
   const int visible_h = std::min(position.y + side, screen_h) - std::max(position.y, 0);
-  return visible_w > 0 && visible_h > 0 && static_cast<long>(visible_w) * visible_h * 4 >= static_cast<long>(side) * side;
+  return visible_w > 0 && visible_h > 0 &&
+         static_cast<long>(visible_w) * visible_h * 4 >= static_cast<long>(side) * side;
 }

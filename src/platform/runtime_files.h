@@ -14,8 +14,8 @@ struct RuntimeFolders {
 struct RuntimeLookup {
   std::string assets_override;  // PENNUZZO_ASSETS, empty when unset
   std::string working_dir;
-  std::string executable;       // the program's own path (/proc/self/exe)
-  std::string xdg_data_home;    // empty when unset
+  std::string executable;     // the program's own path (/proc/self/exe)
+  std::string xdg_data_home;  // empty when unset
   std::string home;
 };
 

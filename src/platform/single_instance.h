@@ -9,7 +9,7 @@ enum class LockOutcome { owned, held_by_other, unavailable };
 
 struct InstanceLock {
   LockOutcome outcome = LockOutcome::unavailable;
-  int fd = -1;  // open for the program's life when owned
+  int fd = -1;      // open for the program's life when owned
   std::string why;  // the cause when unavailable
 };
 

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -266,7 +266,11 @@ TEST(StayingOutOfTheWay, OptionsComeFromTheFileOrTheEnvironmentAndAreOffByDefaul
   const Case cases[] = {
       {"defaults", "", {}, false, false, false},
       {"all three in the file", "above = on\nall_workspaces = on\nskip_taskbar = on\n", {}, true, true, true},
-      {"the environment over the file", "above = on\n", {"PENNUZZO_ABOVE=0", "PENNUZZO_SKIP_TASKBAR=1"}, false, false,
+      {"the environment over the file",
+       "above = on\n",
+       {"PENNUZZO_ABOVE=0", "PENNUZZO_SKIP_TASKBAR=1"},
+       false,
+       false,
        true},
   };
   for (const Case& c : cases) {
@@ -332,7 +336,8 @@ std::vector<double> doubled(const std::vector<double>& luma, int width, int heig
   std::vector<double> out(static_cast<std::size_t>(width) * height * 4);
   for (int y = 0; y < height * 2; ++y)
     for (int x = 0; x < width * 2; ++x) {
-      const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, width - 1.0), sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, height - 1.0);
+      const double sx = std::clamp((x + 0.5) / 2 - 0.5, 0.0, width - 1.0),
+                   sy = std::clamp((y + 0.5) / 2 - 0.5, 0.0, height - 1.0);
       const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
       const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
       const double fx = sx - x0, fy = sy - y0;
@@ -360,7 +365,8 @@ TEST(HiDpi, At192DpiTheWindowIs600PxAndItsPicturesAreSharperThanTheOrdinaryOnesE
     LaunchOptions options = quiet_in(config.path(), env);
     options.args = {"-display", server.name()};
     options.x_display = server.name();
-    if (!large_pictures) options.prepare = [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "2x"); };
+    if (!large_pictures)
+      options.prepare = [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "2x"); };
     ProgramUnderTest app(options);
     EXPECT_TRUE(app.wait_for_window()) << app.stderr_text();
     XTestFakeMotionEvent(app.display(), DefaultScreen(app.display()), 0, 0, CurrentTime);

@@ -52,4 +52,3 @@ inline double dark_x_where_changed(const EyePatch& patch, const EyePatch& other,
   }
   return sum > 0 ? sx / sum : -1;
 }
-

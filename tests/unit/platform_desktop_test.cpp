@@ -86,7 +86,8 @@ TEST(SettingsText, RoundTripsAndRejectsWhatItDoesNotUnderstand) {
     EXPECT_EQ(*back, settings);
   }
   std::string why;
-  const std::optional<Settings> spaced = parse_settings("  # a comment\n\nsound=off   # quiet\r\nposition = 3,4\n", &why);
+  const std::optional<Settings> spaced =
+      parse_settings("  # a comment\n\nsound=off   # quiet\r\nposition = 3,4\n", &why);
   ASSERT_TRUE(spaced) << why;
   EXPECT_FALSE(spaced->sound);
   EXPECT_EQ(spaced->position, (WindowPosition{3, 4}));
@@ -207,7 +208,8 @@ TEST(WindowIcon, EachSizeAveragesItsSourceBoxTopRowFirst) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       const bool bottom = y < 2;
-      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(bottom ? 255 : 0), 0, 0, static_cast<std::uint8_t>(bottom ? 255 : 0)});
+      rgba.insert(rgba.end(),
+                  {static_cast<std::uint8_t>(bottom ? 255 : 0), 0, 0, static_cast<std::uint8_t>(bottom ? 255 : 0)});
     }
   const std::vector<unsigned long> data = net_wm_icon_data(4, rgba, {2, 1, 8});
   ASSERT_EQ(data.size(), 2u + 4 + 2 + 1) << "sizes above the source are left out";
@@ -225,8 +227,8 @@ TEST(WindowPlace, ASavedPlaceCountsOnlyWhenAQuarterOfTheWindowShows) {
     bool on;
   };
   const Case cases[] = {
-      {{0, 0}, true}, {{980, 724}, true}, {{1130, 874}, true}, {{1131, 874}, false},
-      {{-150, -150}, true}, {{-151, 0}, true}, {{-151, -151}, false}, {{3000, 100}, false},
+      {{0, 0}, true},       {{980, 724}, true}, {{1130, 874}, true},   {{1131, 874}, false},
+      {{-150, -150}, true}, {{-151, 0}, true},  {{-151, -151}, false}, {{3000, 100}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(position_on_screen(c.position, 300, 1280, 1024), c.on) << c.position.x << ", " << c.position.y;
