@@ -65,6 +65,7 @@ bool placed_by_settings = false;
 // Where the window was at the last look; starts where it was put, which is no move of the user's.
 std::optional<WindowPosition> position_at_last_look;
 bool sound_at_last_look = true;
+bool geometry_given = false;  // -geometry: the user's size and place win over the settings and the scale
 std::string settings_path;
 
 void save_stored_settings() {
@@ -79,7 +80,9 @@ void watch_settings(int) {
   // Polled: a window manager moves its frame, not the window inside it, so the toolkit is
   // not told of most moves. One round trip a look.
   const std::optional<WindowPosition> now = window_frame_position();
-  if (now && now != position_at_last_look) {
+  if (now && !position_at_last_look) {
+    position_at_last_look = now;  // placed by -geometry: where it is now is no move of the user's
+  } else if (now && now != position_at_last_look) {
     position_at_last_look = now;
     stored.position = now;
     changed = true;
@@ -127,6 +130,7 @@ std::optional<int> handle_command_line(int argc, char** argv) {
     }
     const ToolkitOption* option = toolkit_option(argv[i]);
     if (option && (!option->takes_value || i + 1 < argc)) {
+      geometry_given = geometry_given || !std::strcmp(option->name, "-geometry");
       if (option->takes_value) ++i;
       continue;
     }
@@ -191,6 +195,7 @@ void prepare_window_from_settings() {
   effective = with_environment(stored);
   enable_sfx = effective.sound;
   sound_at_last_look = enable_sfx;
+  if (geometry_given) return;  // the toolkit took size and place from it
   const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
   glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
   placed_by_settings =
@@ -206,7 +211,7 @@ void settle_window() {
   const double scale = chosen_scale(desktop_scale());
   window_side = window_side_for(scale);
   use_large_pictures(scale > 1.5);
-  if (window_side != kBaseWindowSide) {
+  if (window_side != kBaseWindowSide && !geometry_given) {
     const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
     const bool keep_place =
         placed_by_settings && position_on_screen(*effective.position, window_side, screen_w, screen_h);
