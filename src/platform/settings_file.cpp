@@ -122,8 +122,19 @@ std::string settings_file_path(const char* xdg_config_home, const char* home) {
 
 Settings load_settings_file(const std::string& path) {
   if (path.empty()) return {};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return {};  // never written yet
+  if (!std::filesystem::is_regular_file(status)) {
+    // A FIFO or a device would block the start, a folder cannot be read.
+    std::fprintf(stderr, "pennuzzo: %s: not a regular file; using the default settings\n", path.c_str());
+    return {};
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};  // never written yet
+  if (!in) {
+    std::fprintf(stderr, "pennuzzo: %s: cannot open the file; using the default settings\n", path.c_str());
+    return {};
+  }
   std::string text(kLargestFile + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));

@@ -97,7 +97,7 @@ void record_instance_window(const InstanceLock& lock, unsigned long window) {
 
 RunningInstance read_running_instance(const std::string& path) {
   RunningInstance running;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a FIFO
   if (fd < 0) return running;
   char text[64] = {};
   const ssize_t got = ::read(fd, text, sizeof text - 1);

@@ -2,6 +2,7 @@
 // calendar are looked for, the settings file's text, the instance lock, Xft.dpi, the icon's
 // sizes and the off-screen check.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,14 @@ TEST(SettingsFile, IsWrittenWholeAndADamagedOrHugeOneGivesTheDefaults) {
   EXPECT_EQ(load_settings_file(path), Settings{});
   said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("larger than"), std::string::npos) << said;
+
+  // A FIFO where the file belongs would block a reader for ever.
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_settings_file(path), Settings{});
+  said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
 }
 
 TEST(SettingsFile, TheEnvironmentOverridesForTheRun) {
