@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "raw_texture/raw_texture_writer.h"
+
 namespace {
 
 constexpr int kCanvas = 512;
@@ -50,37 +52,24 @@ Box covered_box(cairo_surface_t* surface) {
   return box;
 }
 
-void write_le32(std::FILE* out, std::int32_t value) {
-  const std::uint32_t v = static_cast<std::uint32_t>(value);
-  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(bytes, 1, 4, out);
-}
-
-// Straight-alpha RGBA rows, bottom row first, after the width and height.
+// Straight-alpha RGBA rows, bottom row first, in the program's raw picture format.
 bool write_raw(cairo_surface_t* surface, const char* path) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  std::FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
-  write_le32(out, width);
-  write_le32(out, height);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(static_cast<std::size_t>(width) * height * 4);
   for (int y = height - 1; y >= 0; --y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       const unsigned a = src[x] >> 24;
       const unsigned channels[3] = {(src[x] >> 16) & 0xff, (src[x] >> 8) & 0xff, src[x] & 0xff};
-      for (int c = 0; c < 3; ++c)
-        row[static_cast<std::size_t>(x) * 4 + c] =
-            static_cast<unsigned char>(a ? std::min(255u, (channels[c] * 255 + a / 2) / a) : 0);
-      row[static_cast<std::size_t>(x) * 4 + 3] = static_cast<unsigned char>(a);
+      for (unsigned c : channels) rgba.push_back(static_cast<std::uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0));
+      rgba.push_back(static_cast<std::uint8_t>(a));
     }
-    std::fwrite(row.data(), 1, row.size(), out);
   }
-  return std::fclose(out) == 0;
+  return write_raw_texture_file(path, width, height, rgba);
 }
 
 bool is_png_name(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".png") == 0; }
