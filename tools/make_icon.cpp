@@ -65,7 +65,8 @@ bool write_raw(cairo_surface_t* surface, const char* path) {
     for (int x = 0; x < width; ++x) {
       const unsigned a = src[x] >> 24;
       const unsigned channels[3] = {(src[x] >> 16) & 0xff, (src[x] >> 8) & 0xff, src[x] & 0xff};
-      for (unsigned c : channels) rgba.push_back(static_cast<std::uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0));
+      for (unsigned c : channels)
+        rgba.push_back(static_cast<std::uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0));
       rgba.push_back(static_cast<std::uint8_t>(a));
     }
   }

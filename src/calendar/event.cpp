@@ -510,11 +510,13 @@ void LoadEvents() {
     if (why.empty()) why = damage;
     arm_reminders(events);
   }
-  if (!why.empty()) std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", path.c_str(), why.c_str(), events.size());
+  if (!why.empty())
+    std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", path.c_str(), why.c_str(), events.size());
 }
 
 void SaveEvents() {
   std::string why;
   if (!write_events_file(events, database_file(), &why))
-    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", database_file().c_str(), why.c_str());
+    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", database_file().c_str(),
+                 why.c_str());
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,9 +43,9 @@ unsigned long box_average_argb(const std::vector<std::uint8_t>& rgba, int side, 
       a += alpha;
     }
   auto channel = [a](double sum) {
-    return a > 0 ? static_cast<unsigned long>(std::clamp(sum / a + 0.5, 0.0, 255.0)) : 0ul;
+    return a > 0 ? static_cast<unsigned long>(std::lround(std::clamp(sum / a, 0.0, 255.0))) : 0ul;
   };
-  const unsigned long alpha = static_cast<unsigned long>(a / count + 0.5);
+  const auto alpha = static_cast<unsigned long>(std::lround(a / count));
   return alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
@@ -169,6 +170,7 @@ void ask_window_states(bool above, bool all_workspaces, bool skip_taskbar) {
   // The property is what a manager reads when it takes the window on; the messages reach one
   // that has taken it on already.
   std::vector<Atom> atoms;
+  atoms.reserve(states.size());
   for (const char* state : states) atoms.push_back(atom(t.display, state));
   if (!atoms.empty())
     XChangeProperty(t.display, t.window, atom(t.display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,

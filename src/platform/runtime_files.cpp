@@ -96,7 +96,7 @@ void use_large_pictures(bool on) { large_pictures = on; }
 
 std::string picture_path(const std::string& name) {
   if (large_pictures) {
-    const std::string large = current.assets + "2x/" + name;
+    std::string large = current.assets + "2x/" + name;
     if (regular_file(large)) return large;
   }
   return asset_path(name);

@@ -81,7 +81,8 @@ TEST_P(FontAtlas, LettersShareOneBaseline) {
   const int baseline = ink_of('H' - 32).bottom;
   // Exact at 16 px cells; the larger atlas resolves the overshoot of round letters (one pixel).
   const int overshoot = cell_ / 32;
-  for (char c : std::string("ABEHMXZabcemnorsuvwxz0123456789")) EXPECT_NEAR(ink_of(c - 32).bottom, baseline, overshoot) << c;
+  for (char c : std::string("ABEHMXZabcemnorsuvwxz0123456789"))
+    EXPECT_NEAR(ink_of(c - 32).bottom, baseline, overshoot) << c;
   for (char c : std::string("gjpqy")) EXPECT_GT(ink_of(c - 32).bottom, baseline) << c;
   // Latin-1 letters: accents above, cedillas below, the letter itself on the baseline.
   for (unsigned char c : std::string("\xC0\xC8\xC9\xCC\xD2\xD9\xE0\xE8\xE9\xEC\xED\xF2\xF3\xF9\xFA\xF1"))
