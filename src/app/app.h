@@ -33,14 +33,51 @@ void schedule_next_frame();
 // monotonic clock, so a change of the wall clock never stalls the owl.
 void pace_idle();
 
-// The pacing rule, apart from the toolkit: the next frame starts one period after the last
-// scheduled start, or at once when that has passed; the wait is rounded up to whole ms.
+// The pacing rule, apart from the toolkit: frames start on a grid one period apart; a frame
+// that starts after its slot keeps the grid unless it is a whole period late, when the grid
+// restarts from now. Waits are rounded up to whole ms, which never starts a frame early.
 std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns);
 unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns);
+// One look at the clock by the idle function: start a frame now (moving the schedule on), or
+// wait this long first.
+struct PaceStep {
+  bool start_frame;
+  unsigned wait_ms;
+};
+PaceStep pace_step(std::uint64_t& last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns);
 // The period of the next frame: the calm rate once the home scene has been calm and left
 // alone for kCalmAfterSeconds, the full rate otherwise.
 inline constexpr double kCalmAfterSeconds = 3;
 std::uint64_t frame_period_ns(bool calm_scene, std::uint64_t since_activity_ns, double fps, double calm_fps);
+
+// The tick apart from the picture: whenever no frame has been presented for kTickPeriodNs
+// (the window is hidden, covered or not drawn for any reason), background_tick runs the
+// home scene's watcher and notification sound with the real time since the last frame or
+// tick, and draws nothing. between_frames runs from the idle function: the desktop
+// notifications' answers (a click brings the owl forward), then the tick when it is due.
+inline constexpr std::uint64_t kTickPeriodNs = 1000000000;
+// Seconds on the boot clock (suspended time included) since the last frame began or the last
+// tick ran: what reminders advance by, counted once whichever of the two came.
+float take_reminder_seconds();
+bool tick_due(std::uint64_t last_frame_or_tick_ns, std::uint64_t now_ns);
+void background_tick(std::uint64_t now_ns);
+void between_frames(std::uint64_t now_ns);
+std::uint64_t next_tick_ns();
+// Every frame that ran: when, and how many pixels it put on screen (its whole window today;
+// a frame that redraws only what changed reports that area, one that presents nothing 0).
+void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels);
+// The toolkit's window-status callback: hidden or fully covered windows are not drawn, so
+// no frames are asked for; shown again, a whole frame is drawn at once.
+void window_status(int status);
+bool window_shown();
+// Expose, resize and being shown again ask for a frame that draws everything.
+void request_whole_frame();
+bool whole_frame_requested();
+// SIGUSR1: the next idle call prints the frames, pixels and ticks so far on stderr (benchmarks).
+void request_counters();
+// The desktop pointer is read relative to the program's window (the current GLX drawable),
+// which gives the window's place on the desktop from the same query.
+void use_window_for_pointer();
 
 // Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the program exits with status 0
 // through its exit handlers (which close the audio device).

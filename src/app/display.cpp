@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "calendar/screens.h"
 #include "engine/debug_overlay.h"
@@ -56,8 +57,7 @@ void draw_screen() {
 
 // Everything of a frame up to presenting it.
 void draw_frame() {
-  static std::uint64_t frame_began_ns = 0;
-  reminder_time = static_cast<float>(seconds_since(frame_began_ns, boottime_ns()));
+  reminder_time = take_reminder_seconds();
   frame_local_time = local_time_now();
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -104,6 +104,8 @@ void display() {
   glFlush();
   glFinish();
   glutSwapBuffers();
+  note_frame_presented(monotonic_ns(), static_cast<std::uint64_t>(window_width_px) * window_height_px);
+  pause_audio_while_silent();
   report_first_frame_once();
   report_screen_change(presented);
   GetGlobalTime(global_time);

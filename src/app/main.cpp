@@ -11,6 +11,7 @@
 #include "app/desktop_start.h"
 #include "audio/audio_engine.h"
 #include "calendar/event_editor.h"
+#include "home/desktop_notices.h"
 #include "platform/local_time.h"
 #include "shared/state.h"
 
@@ -34,13 +35,21 @@ void create_window() {
   prepare_window_from_settings();
   glutCreateWindow("Pennuzzo Assistant");
   settle_window();
+  use_window_for_pointer();
 }
+
+// Mesa's software renderer starts a rasteriser thread per core, each woken every frame: far
+// more than a 300 x 300 window needs. Set before the context exists; the user's value wins.
+void use_one_render_thread_unless_asked() { setenv("LP_NUM_THREADS", "0", 0); }
+
+void on_counters_signal(int) { request_counters(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
   if (!claim_calendar(argc, argv)) return 0;
+  use_one_render_thread_unless_asked();
   glutInit(&argc, argv);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   create_window();
@@ -58,8 +67,11 @@ int main(int argc, char** argv) {
   configure_frame_pacing_from_environment();
   std::signal(SIGTERM, on_terminate_signal);
   std::signal(SIGINT, on_terminate_signal);
+  std::signal(SIGUSR1, on_counters_signal);
+  set_desktop_notices(desktop_notices_setting());
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
+  glutWindowStatusFunc(window_status);
   glutKeyboardFunc(keyboard_down);
   glutKeyboardUpFunc(keyboard_up);
   glutMouseFunc(mouse_event);

@@ -39,8 +39,16 @@ void wait_for_input(unsigned wait_ms) { wait_for_x_input(std::min(wait_ms, kQuit
 
 std::uint64_t next_frame_deadline(std::uint64_t last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns) {
   const std::uint64_t deadline = last_deadline_ns + period_ns;
-  // Late (a slow frame, or the first one): start now and keep the schedule from here.
-  return deadline <= now_ns ? now_ns : deadline;
+  // Waking a little after the slot keeps the slot, so the rate is the rate asked for; a whole
+  // period late (a slow frame, or the first one) starts now and keeps the schedule from here.
+  return now_ns >= deadline + period_ns ? now_ns : deadline;
+}
+
+PaceStep pace_step(std::uint64_t& last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns) {
+  const std::uint64_t due = last_deadline_ns + period_ns;
+  if (due > now_ns) return {false, wait_ms_until(due, now_ns)};
+  last_deadline_ns = next_frame_deadline(last_deadline_ns, now_ns, period_ns);
+  return {true, 0};
 }
 
 unsigned wait_ms_until(std::uint64_t deadline_ns, std::uint64_t now_ns) {
@@ -74,25 +82,30 @@ void schedule_next_frame() {
 
 void pace_idle() {
   if (quit_requested) std::exit(0);  // the exit handlers close the audio device
+  const std::uint64_t now = monotonic_ns();
+  between_frames(now);
+  if (!window_shown()) {
+    // Nothing is drawn: sleep until the next tick, or input (the window shown again).
+    wait_for_input(wait_ms_until(next_tick_ns(), now));
+    return;
+  }
   if (target_fps <= 0) {
     glutPostRedisplay();
     return;
   }
-  const std::uint64_t now = monotonic_ns();
   const std::uint64_t period = current_period_ns(now);
   if (frame_posted) {
     // The toolkit has not drawn yet (the window may be hidden): wait rather than spin.
     wait_for_input(wait_ms_until(now + period, now));
     return;
   }
-  const std::uint64_t due = last_deadline_ns + period;
-  if (due <= now) {
-    last_deadline_ns = next_frame_deadline(last_deadline_ns, now, period);
+  const PaceStep step = pace_step(last_deadline_ns, now, period);
+  if (step.start_frame) {
     frame_posted = true;
     glutPostRedisplay();
     return;
   }
-  wait_for_input(wait_ms_until(due, now));
+  wait_for_input(step.wait_ms);
 }
 
 void request_quit() { quit_requested = 1; }

@@ -6,6 +6,7 @@
 #include "calendar/event_list.h"
 #include "engine/input_state.h"
 #include "fx/vortex_fx.h"
+#include "home/desktop_notices.h"
 #include "home/home_menu.h"
 #include "home/owl_behaviour.h"
 #include "platform/local_time.h"
@@ -27,6 +28,7 @@ void reset_program_state() {
   reset_quiz_state();
   reset_owl_state();
   reset_home_menu_state();
+  reset_desktop_notices();
   sleep_fx.reset();
   smoke_fx.reset();
 }

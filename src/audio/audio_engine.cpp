@@ -2,6 +2,10 @@
 #include "audio/audio_engine.h"
 
 #include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/runtime_files.h"
 
@@ -12,6 +16,34 @@ namespace {
 
 ALCdevice* device = nullptr;
 ALCcontext* context = nullptr;
+// Pausing stops the device's mixer thread, which otherwise wakes many times a second to mix
+// silence. Null where the device does not offer it.
+LPALCDEVICEPAUSESOFT device_pause = nullptr;
+LPALCDEVICERESUMESOFT device_resume = nullptr;
+bool paused = false;
+
+// OpenAL Soft's wave writer (the tests' capture) rewrites its file's header when stopped and
+// then goes on writing over it, so a device writing a file is never paused. Its device name
+// is the same as any other's; only the chosen driver tells.
+bool writes_a_file() {
+  const char* drivers = std::getenv("ALSOFT_DRIVERS");
+  return drivers && std::strncmp(drivers, "wave", 4) == 0;
+}
+
+void find_pause_functions() {
+  device_pause = nullptr;
+  device_resume = nullptr;
+  if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device") || writes_a_file()) return;
+  device_pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+  device_resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+  if (!device_pause || !device_resume) device_pause = nullptr, device_resume = nullptr;
+}
+
+void resume_device() {
+  if (!paused) return;
+  device_resume(device);
+  paused = false;
+}
 
 bool valid_slot(int slot) { return slot >= 0 && slot <= 9; }
 
@@ -31,6 +63,7 @@ void SoundSlotTable::spawn_static(int slot, const char* file, bool loop) {
   ++spawn_count[slot];
   sound.Load(asset_path(file).c_str(), loop);
   occupied[slot] = true;
+  resume_device();
   sound.Play();
 }
 
@@ -60,12 +93,25 @@ bool open_audio_device() {
     context = nullptr;
     return false;
   }
+  find_pause_functions();
+  paused = false;
   return true;
 }
+
+void pause_audio_while_silent() {
+  if (!device || paused || !device_pause) return;
+  for (int slot = 0; slot < 10; ++slot)
+    if (AudioEngine.playing(slot)) return;
+  device_pause(device);
+  paused = true;
+}
+
+bool audio_device_paused() { return paused; }
 
 void close_audio_device() {
   if (!device) return;
   for (int slot = 0; slot < 10; ++slot) AudioEngine.kill_static(slot);
+  resume_device();  // a capture device writes out what it holds as it closes
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context);
   alcCloseDevice(device);

@@ -26,3 +26,9 @@ extern SoundSlotTable AudioEngine;
 // there is no device. close_audio_device() releases both so captured audio is complete.
 bool open_audio_device();
 void close_audio_device();
+
+// While nothing plays the device is paused (its mixer thread sleeps); spawn_static resumes it
+// before a sound starts. Called between frames; does nothing without a device or without
+// the device's pause extension.
+void pause_audio_while_silent();
+bool audio_device_paused();

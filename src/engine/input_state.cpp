@@ -15,6 +15,8 @@ bool touch_held = false;
 std::uint8_t key_state[256] = {};
 float global_time = 0;
 float reminder_time = 0;
+int window_width_px = 300;
+int window_height_px = 300;
 
 void reset_keys_state() { std::memset(key_state, 0, sizeof key_state); }
 

@@ -41,6 +41,11 @@ void end_input_frame();
 // caller takes them all.
 std::string take_typed_text();
 
+// The window's inside size in pixels, as the last reshape reported it (asking the X server
+// every frame would cost a round trip each time).
+extern int window_width_px;
+extern int window_height_px;
+
 // The user's last sign of life: pointer or key input, or the desktop pointer moving. The frame
 // pacing draws fewer frames once the home scene has been left alone for a while.
 void note_user_activity();

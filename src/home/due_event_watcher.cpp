@@ -10,6 +10,7 @@
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "shared/state.h"
+#include "home/desktop_notices.h"
 
 namespace {
 
@@ -70,4 +71,10 @@ void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
     glColor4f(1, 1, 1, 1);
   glPopMatrix();
   glPrintText(459, 401 + bob, 10, true, "%d", n_notify);
+}
+
+void due_event_watch_tick(float& play_sfx_te, const std::tm& now, float reminder_dt, float dt) {
+  due_event_scan(now, reminder_dt);
+  announce_new_notices(now);
+  notify_sound_tick(play_sfx_te, dt);
 }

@@ -17,3 +17,7 @@ void notify_sound_tick(float& play_sfx_te, float dt);
 // The repeating sound (every 35 s while anything is due, whatever enable_sfx says) and the
 // badge with the count. play_sfx_te: seconds since the sound last started (999 at rest).
 void notify_sound_and_badge(float& play_sfx_te, float bt, float dt);
+
+// The watcher without the picture, for a window that is not drawn: the scan with its desktop
+// notices (reminders advanced by reminder_dt seconds) and the notification sound (dt seconds).
+void due_event_watch_tick(float& play_sfx_te, const std::tm& now, float reminder_dt, float dt);

@@ -67,8 +67,8 @@ void print_clock_line(const std::tm& now) {
 
 void print_hover_label() {
   if (!state.hover_label[0]) return;
-  const float width = static_cast<float>(glutGet(GLUT_WINDOW_WIDTH));
-  const float height = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT));
+  const float width = static_cast<float>(window_width_px);
+  const float height = static_cast<float>(window_height_px);
   const int x = static_cast<int>(proportional(width, 512.0f, touch_coord_x));
   const int y = static_cast<int>(512.0f * touch_coord_y / height);
   const float label_x = static_cast<float>(x + 15), label_y = static_cast<float>(512 - y);

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "home/desktop_notices.h"
 #include "home/due_event_watcher.h"
 #include "home/home_menu.h"
 #include "home/owl_behaviour.h"
@@ -57,10 +58,8 @@ void note_desktop_pointer_motion(OwlState& s, const DesktopPoint& location) {
 vector3f map_desktop_pointer(OwlState& s) {
   const DesktopPoint location = desktop_pointer();
   note_desktop_pointer_motion(s, location);
-  const float window_x = static_cast<float>(glutGet(GLUT_WINDOW_X));
-  const float window_y = static_cast<float>(glutGet(GLUT_WINDOW_Y));
-  const int x = static_cast<int>(location.x - window_x);
-  const int y = static_cast<int>(location.y - window_y);
+  const int x = static_cast<int>(location.x - location.window_left);
+  const int y = static_cast<int>(location.y - location.window_top);
   vector3f pointer_pos = GetOGLPos(x, y) + vector3f(275, 265, 0);
   pointer_pos.z = 0;
   return pointer_pos;
@@ -123,6 +122,7 @@ void Render() {
     const SceneClocks clocks{s.bt, s.laugh, s.lte};
     const std::tm now = home_menu(clocks);
     due_event_scan(now, reminder_time);
+    announce_new_notices(now);
     bubble_button(clocks);
     notify_sound_and_badge(s.play_sfx_te, s.bt, dt);
     run_effects(plan_effects(s), dt);
@@ -130,4 +130,8 @@ void Render() {
     run_question_time_out(s, dt);
   glPopMatrix();
   end_blending();
+}
+
+void home_tick(const std::tm& now, float reminder_dt, float dt) {
+  due_event_watch_tick(owl_state().play_sfx_te, now, reminder_dt, dt);
 }

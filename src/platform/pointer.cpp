@@ -1,4 +1,5 @@
-// Desktop pointer through XQueryPointer on the root window of the toolkit's display.
+// Desktop pointer through XQueryPointer on the program's window, over the toolkit's display
+// connection: the reply gives the pointer both on the root and relative to the window.
 #include "platform/pointer.h"
 
 #include <GL/glx.h>
@@ -9,6 +10,8 @@
 namespace {
 
 std::optional<DesktopPoint> pinned_point;
+Window pointer_window = 0;
+DesktopPoint last_place;  // kept while the pointer is on another screen
 
 // The connection the window lives on (the GL context's), so `-display` moves the eyes with
 // the pointer of that display. A query is a round trip and leaves the event queue alone.
@@ -23,10 +26,24 @@ DesktopPoint desktop_pointer() {
   Window root_return = 0, child_return = 0;
   int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
   unsigned int mask = 0;
-  XQueryPointer(display, DefaultRootWindow(display), &root_return, &child_return, &root_x, &root_y, &win_x,
-                &win_y, &mask);
-  return {static_cast<float>(root_x), static_cast<float>(root_y)};
+  const Window relative_to = pointer_window ? pointer_window : DefaultRootWindow(display);
+  const Bool same_screen = XQueryPointer(display, relative_to, &root_return, &child_return, &root_x, &root_y,
+                                         &win_x, &win_y, &mask);
+  DesktopPoint point = last_place;
+  point.x = static_cast<float>(root_x);
+  point.y = static_cast<float>(root_y);
+  if (same_screen && pointer_window) {
+    point.window_left = static_cast<float>(root_x - win_x);
+    point.window_top = static_cast<float>(root_y - win_y);
+  }
+  last_place = point;
+  return point;
 }
+
+void set_pointer_window(unsigned long window) { pointer_window = window; }
+
+// The toolkit draws straight into its X window, so the GLX drawable is that window.
+void set_pointer_window_to_current_drawable() { pointer_window = glXGetCurrentDrawable(); }
 
 void pin_desktop_pointer(const DesktopPoint* pinned) {
   if (pinned) pinned_point = *pinned;

@@ -121,13 +121,18 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
     return entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0;
   };
   for (char** e = environ; *e; ++e)
-    if (!named_in_options(*e) && !own_folder_variable(*e)) env.emplace_back(*e);
+    if (!named_in_options(*e) && !own_folder_variable(*e) && std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+      env.emplace_back(*e);
   env.emplace_back("PENNUZZO_REPORT_FIRST_FRAME=1");
   // Settings and calendars of a run stay in its own folder, never the user's.
   for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
     const std::string entry = std::string(variable) + "=";
     if (!named_in_options(entry)) env.emplace_back(entry + (root_ / variable).string());
   }
+  // No session bus unless the test brings one: the desktop's own notification service (or
+  // one the bus would start for the program) must not be reached from the tests.
+  if (!named_in_options("DBUS_SESSION_BUS_ADDRESS="))
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string());
   env.insert(env.end(), options.env.begin(), options.env.end());
   std::vector<char*> argv = as_argv(command), envp = as_argv(env);
 

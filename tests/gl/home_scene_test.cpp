@@ -163,8 +163,8 @@ class HomeScene : public testing::Test {
 
   // Pins the desktop pointer on a window pixel (may lie outside the window).
   void point_pointer_at(int window_x, int window_y) {
-    const DesktopPoint p{static_cast<float>(glutGet(GLUT_WINDOW_X) + window_x),
-                         static_cast<float>(glutGet(GLUT_WINDOW_Y) + window_y)};
+    const float left = static_cast<float>(glutGet(GLUT_WINDOW_X)), top = static_cast<float>(glutGet(GLUT_WINDOW_Y));
+    const DesktopPoint p{left + window_x, top + window_y, left, top};
     pin_desktop_pointer(&p);
   }
   // The pointer position the scene computes for a window pixel.

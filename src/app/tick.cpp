@@ -1,0 +1,101 @@
+// The tick apart from the picture. Frames stop whenever the toolkit does not draw the window
+// (unmapped, minimised, fully covered, on another workspace), yet the due-event watcher, the
+// reminders and the notification sound must go on in real time: once a second without a
+// frame, a tick runs them with the same rules and draws nothing. The desktop notifications'
+// answers, the audio device's pause and the frame counters for benchmarks live here too.
+#include <GL/freeglut.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/app.h"
+#include "audio/audio_engine.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "home/render.h"
+#include "platform/clock.h"
+#include "platform/desktop_notify.h"
+#include "platform/local_time.h"
+#include "platform/pointer.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
+
+namespace {
+
+std::uint64_t last_frame_or_tick_ns = 0;
+std::uint64_t last_reminder_reading_ns = 0;  // boot clock, at the last frame's start or tick
+bool shown = true;          // the toolkit draws the window
+bool whole_frame = true;    // the next frame must draw everything (expose, resize, shown again)
+std::uint64_t frames_run = 0, frames_presented = 0, pixels_presented = 0, ticks_run = 0;
+volatile std::sig_atomic_t counters_requested = 0;
+
+void bring_owl_forward() {
+  glutShowWindow();  // maps a minimised or unmapped window
+  glutPopWindow();
+  if (current_screen() != Screen::kHome) go_home();  // where the bubble opens the event
+  glutPostRedisplay();
+}
+
+void report_counters() {
+  counters_requested = 0;
+  std::fprintf(stderr, "pennuzzo: counters frames=%llu presented=%llu pixels=%llu ticks=%llu\n",
+               static_cast<unsigned long long>(frames_run), static_cast<unsigned long long>(frames_presented),
+               static_cast<unsigned long long>(pixels_presented), static_cast<unsigned long long>(ticks_run));
+}
+
+}  // namespace
+
+float take_reminder_seconds() {
+  return static_cast<float>(seconds_since(last_reminder_reading_ns, boottime_ns()));
+}
+
+bool tick_due(std::uint64_t last_frame_or_tick, std::uint64_t now_ns) {
+  return now_ns >= last_frame_or_tick + kTickPeriodNs;
+}
+
+void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels) {
+  last_frame_or_tick_ns = now_ns;
+  ++frames_run;
+  if (pixels == 0) return;
+  whole_frame = false;
+  ++frames_presented;
+  pixels_presented += pixels;
+}
+
+void background_tick(std::uint64_t now_ns) {
+  last_frame_or_tick_ns = now_ns;
+  ++ticks_run;
+  float dt = 0;
+  GetGlobalTime(dt);  // real time since the last frame or tick; the next frame counts from here
+  reminder_time = take_reminder_seconds();
+  frame_local_time = local_time_now();
+  if (current_screen() == Screen::kHome) home_tick(frame_local_time, reminder_time, dt);
+  pause_audio_while_silent();
+}
+
+void between_frames(std::uint64_t now_ns) {
+  desktop_notify_pump();
+  if (desktop_notify_take_activation()) bring_owl_forward();
+  if (counters_requested) report_counters();
+  if (tick_due(last_frame_or_tick_ns, now_ns)) background_tick(now_ns);
+}
+
+std::uint64_t next_tick_ns() { return last_frame_or_tick_ns + kTickPeriodNs; }
+
+void window_status(int status) {
+  const bool now_shown = status == GLUT_FULLY_RETAINED || status == GLUT_PARTIALLY_RETAINED;
+  if (now_shown && !shown) {
+    whole_frame = true;
+    glutPostRedisplay();  // the picture is current at once
+  }
+  shown = now_shown;
+}
+
+bool window_shown() { return shown; }
+
+void request_whole_frame() { whole_frame = true; }
+bool whole_frame_requested() { return whole_frame; }
+
+void request_counters() { counters_requested = 1; }
+
+void use_window_for_pointer() { set_pointer_window_to_current_drawable(); }
