@@ -39,6 +39,48 @@ TEST(FramePacing, WaitsRoundUpToWholeMilliseconds) {
   }
 }
 
+// The idle function's rule run over a simulated clock: each frame costs some time, each wait
+// is the whole milliseconds asked for plus a little wake-up latency. The rate must be the
+// rate asked for, not one slot lost to rounding every frame.
+int frames_in_ten_seconds(double fps, std::uint64_t frame_cost_ns, std::uint64_t wake_latency_ns) {
+  const std::uint64_t period = static_cast<std::uint64_t>(1e9 / fps);
+  const std::uint64_t start = 5000 * kMs, end = start + 10000 * kMs;
+  std::uint64_t now = start, last_deadline = 0;
+  int frames = 0;
+  while (now < end) {
+    const PaceStep step = pace_step(last_deadline, now, period);
+    if (step.start_frame) {
+      ++frames;
+      now += frame_cost_ns;
+    } else {
+      EXPECT_GT(step.wait_ms, 0u) << "a wait of nothing would spin";
+      now += step.wait_ms * kMs + wake_latency_ns;
+    }
+  }
+  return frames;
+}
+
+TEST(FramePacing, SixtyMeansSixtyAndFifteenMeansFifteenOverASimulatedClock) {
+  struct Case {
+    double fps;
+    std::uint64_t cost, latency;
+  } cases[] = {
+      {60, 2 * kMs, 50000}, {60, 9 * kMs + 300000, 900000}, {60, 16 * kMs, 0},
+      {15, 2 * kMs, 50000}, {15, 40 * kMs, 700000},
+  };
+  for (const Case& c : cases) {
+    const int frames = frames_in_ten_seconds(c.fps, c.cost, c.latency);
+    EXPECT_NEAR(frames, c.fps * 10, 1) << c.fps << " fps, frames costing " << c.cost << " ns";
+  }
+}
+
+TEST(FramePacing, AFrameSlowerThanItsPeriodDropsSlotsInsteadOfBursting) {
+  // 25 ms frames at 60 a second: every frame is late, none comes sooner than its cost allows.
+  const int frames = frames_in_ten_seconds(60, 25 * kMs, 50000);
+  EXPECT_LE(frames, 400);
+  EXPECT_GE(frames, 380);
+}
+
 TEST(FramePacing, ACalmHomeLeftAloneSlowsDownAndAnyActivityRestoresTheFullRate) {
   constexpr std::uint64_t kSecond = 1000000000;
   const std::uint64_t full = kPeriod, calm = kSecond / 15;

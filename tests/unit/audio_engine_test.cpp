@@ -95,6 +95,27 @@ TEST_F(SlotTable, PlayingTellsWhetherTheSlotIsHeardNow) {
 }
 
 // A killed slot must not delete its old names again: OpenAL may have reused them since.
+ALint sample_offset(ALuint source) {
+  ALint offset = 0;
+  alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+  return offset;
+}
+
+TEST_F(SlotTable, TheDevicePausesOnlyWhileSilentAndASoundResumesIt) {
+  AudioEngine.spawn_static(0, "long.wav", false);
+  pause_audio_while_silent();
+  EXPECT_FALSE(audio_device_paused()) << "a sound is playing";
+  AudioEngine.kill_static(0);
+  pause_audio_while_silent();
+  ASSERT_TRUE(audio_device_paused());
+  // A paused device mixes nothing: the new sound would sit at its first sample.
+  AudioEngine.spawn_static(0, "long.wav", false);
+  EXPECT_FALSE(audio_device_paused());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_GT(sample_offset(AudioEngine.static_sounds[0].source), 4410) << "the sound advances";
+  AudioEngine.kill_static(0);
+}
+
 TEST_F(SlotTable, ASlotKilledEarlierNeverReleasesAnotherSlotsSound) {
   AudioEngine.spawn_static(0, "short.wav", false);
   AudioEngine.kill_static(0);
