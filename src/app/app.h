@@ -70,9 +70,6 @@ void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels);
 // no frames are asked for; shown again, a whole frame is drawn at once.
 void window_status(int status);
 bool window_shown();
-// Expose, resize and being shown again ask for a frame that draws everything.
-void request_whole_frame();
-bool whole_frame_requested();
 // SIGUSR1: the next idle call prints the frames, pixels and ticks so far on stderr (benchmarks).
 void request_counters();
 // The desktop pointer is read relative to the program's window (the current GLX drawable),

@@ -36,7 +36,6 @@ void report_click() {
 void reshape(int width, int height) {
   window_width_px = width;
   window_height_px = height;
-  request_whole_frame();
   glViewport(0, 0, width, height);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

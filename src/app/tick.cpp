@@ -25,7 +25,6 @@ namespace {
 std::uint64_t last_frame_or_tick_ns = 0;
 std::uint64_t last_reminder_reading_ns = 0;  // boot clock, at the last frame's start or tick
 bool shown = true;          // the toolkit draws the window
-bool whole_frame = true;    // the next frame must draw everything (expose, resize, shown again)
 std::uint64_t frames_run = 0, frames_presented = 0, pixels_presented = 0, ticks_run = 0;
 volatile std::sig_atomic_t counters_requested = 0;
 
@@ -57,7 +56,6 @@ void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels) {
   last_frame_or_tick_ns = now_ns;
   ++frames_run;
   if (pixels == 0) return;
-  whole_frame = false;
   ++frames_presented;
   pixels_presented += pixels;
 }
@@ -84,17 +82,14 @@ std::uint64_t next_tick_ns() { return last_frame_or_tick_ns + kTickPeriodNs; }
 
 void window_status(int status) {
   const bool now_shown = status == GLUT_FULLY_RETAINED || status == GLUT_PARTIALLY_RETAINED;
-  if (now_shown && !shown) {
-    whole_frame = true;
-    glutPostRedisplay();  // the picture is current at once
-  }
+  // The picture is current at once (a frame that redraws only what changed must draw it
+  // whole here: the window's pixels may be gone).
+  if (now_shown && !shown) glutPostRedisplay();
   shown = now_shown;
 }
 
 bool window_shown() { return shown; }
 
-void request_whole_frame() { whole_frame = true; }
-bool whole_frame_requested() { return whole_frame; }
 
 void request_counters() { counters_requested = 1; }
 
