@@ -49,9 +49,11 @@ fuzz-smoke: deps
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp//')
 	bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-BENCH_SECONDS ?= 5
+# Seconds per state, and seconds left alone (at least two minutes, so the owl dozes off).
+BENCH_SECONDS ?= 10
+BENCH_LEFT_ALONE_SECONDS ?= 150
 bench: build
-	scripts/with-xvfb.sh $(BUILD)/bench/frame_cost $(BENCH_SECONDS)
+	scripts/with-xvfb.sh $(BUILD)/bench/frame_cost $(BENCH_SECONDS) $(BENCH_LEFT_ALONE_SECONDS)
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_frame_cost
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_events_cost
 

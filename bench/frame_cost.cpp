@@ -1,13 +1,20 @@
-// frame_cost: what the program costs, each figure beside its floor measured in the same run:
-// CPU per second of wall time on the calm home scene, the home scene while the pointer moves
-// over it, the event list and the quiz (the floor: a bare clear-and-swap loop paced by the
-// same code at the same rate); the time from start to the first presented frame; peak memory.
-// Needs DISPLAY (make bench starts a private Xvfb). Usage: frame_cost [seconds]
+// frame_cost: what the program costs on a desktop it shares, in one run on one X server:
+// CPU seconds per wall second (utime + stime from /proc) in each state (calm and awake; left
+// alone for minutes, dozing with its z's; the pointer moving over the desktop; the event list
+// and the quiz doing nothing; the window unmapped), each divided by the yardstick (a bare
+// GLUT clear-and-swap loop paced to 60 frames a second with llvmpipe's threads off), beside
+// two small X companions (oneko and xeyes) measured the same way; with the frames presented
+// per second and the window pixels each presented frame drew (the program reports its counters
+// on SIGUSR1); then the start to the first frame and the peak memory.
+// Needs DISPLAY (make bench starts a private Xvfb).
+// Usage: frame_cost [seconds per state] [seconds left alone]   (defaults 10 and 150)
+// PENNUZZO_BENCH_PROGRAM names another build of the program to measure (e.g. an older one).
 // Prints figures only; nothing here passes or fails.
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <regex>
 #include <vector>
 
 #include "app/app.h"
@@ -86,33 +94,6 @@ Child spawn(const std::vector<std::string>& command, const std::string& dir, con
   return child;
 }
 
-// Reads the child's stderr until the first-frame line; seconds since start, or -1.
-double wait_for_first_frame(const Child& child, Clock::time_point start, double timeout_s) {
-  std::string seen;
-  while (seconds_since(start) < timeout_s) {
-    pollfd p{child.stderr_fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = read(child.stderr_fd, buffer, sizeof buffer);
-    if (n <= 0) return -1;
-    seen.append(buffer, static_cast<std::size_t>(n));
-    if (seen.find("first frame presented") != std::string::npos) return seconds_since(start);
-  }
-  return -1;
-}
-
-// CPU seconds per wall second over `seconds`, while `meanwhile` runs every 50 ms.
-template <typename Meanwhile>
-double cpu_share(pid_t pid, double seconds, Meanwhile meanwhile) {
-  const double cpu0 = cpu_seconds(pid);
-  const auto t0 = Clock::now();
-  while (seconds_since(t0) < seconds) {
-    meanwhile();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return (cpu_seconds(pid) - cpu0) / seconds_since(t0);
-}
-
 void stop(const Child& child) {
   kill(child.pid, SIGTERM);
   waitpid(child.pid, nullptr, 0);
@@ -149,61 +130,200 @@ class Pointer {
   int left_ = 0, top_ = 0;
 };
 
-struct Measurement {
-  double first_frame_s = -1;
-  double home_calm = 0, home_moving = 0, event_list = 0, quiz = 0;  // CPU s per wall s
-  double peak_mib = 0;
-};
-
 void park_pointer_outside(Pointer& pointer) { pointer.move(-200, -200); }
 
-// The program through its screens: calm home, home with the pointer moving, list, quiz.
-Measurement measure_program(const std::string& dir, double seconds, Pointer& pointer) {
+// The child's stderr, gathered as it comes (the first-frame line, counter lines).
+class StderrLog {
+ public:
+  explicit StderrLog(int fd) : fd_(fd) {}
+  const std::string& read_now(int wait_ms = 0) {
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, wait_ms) > 0) {
+      char buffer[512];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text_.append(buffer, static_cast<std::size_t>(n));
+      wait_ms = 0;
+    }
+    return text_;
+  }
+
+ private:
+  int fd_;
+  std::string text_;
+};
+
+struct Counters {
+  bool known = false;
+  double frames = 0, presented = 0, pixels = 0, ticks = 0;
+};
+
+// SIGUSR1 asks the program for its counters; the newest line that follows is read.
+Counters ask_counters(pid_t pid, StderrLog& log) {
+  const std::size_t before = log.read_now().size();
+  kill(pid, SIGUSR1);
+  const auto t0 = Clock::now();
+  static const std::regex line("counters frames=(\\d+) presented=(\\d+) pixels=(\\d+) ticks=(\\d+)");
+  while (seconds_since(t0) < 3) {
+    const std::string fresh = log.read_now(50).substr(before);
+    std::smatch m;
+    if (std::regex_search(fresh, m, line))
+      return {true, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  }
+  return {};
+}
+
+struct Figure {
+  double cpu_per_s = 0;
+  double fps = -1, pixels_per_frame = -1;  // -1: not reported by this build
+};
+
+// One state measured over `seconds`, while `meanwhile` runs every 50 ms.
+template <typename Meanwhile>
+Figure measure_state(const Child& child, StderrLog* log, double seconds, Meanwhile meanwhile) {
+  const Counters c0 = log ? ask_counters(child.pid, *log) : Counters{};
+  const double cpu0 = cpu_seconds(child.pid);
+  const auto t0 = Clock::now();
+  while (seconds_since(t0) < seconds) {
+    meanwhile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Figure f;
+  const double wall = seconds_since(t0);
+  f.cpu_per_s = (cpu_seconds(child.pid) - cpu0) / wall;
+  const Counters c1 = log ? ask_counters(child.pid, *log) : Counters{};
+  if (c0.known && c1.known) {
+    const double presented = c1.presented - c0.presented;
+    f.fps = presented / wall;
+    f.pixels_per_frame = presented > 0 ? (c1.pixels - c0.pixels) / presented : 0;
+  }
+  return f;
+}
+
+Figure measure_still(const Child& child, StderrLog* log, double seconds) {
+  return measure_state(child, log, seconds, [] {});
+}
+
+// The program's window, found by its title among the root's children (no window manager).
+Window find_program_window(Display* display) {
+  Window root_return = 0, parent_return = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (std::strcmp(name, "Pennuzzo Assistant") == 0) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+enum State { kCalm, kLeftAlone, kPointerMoving, kEventList, kQuiz, kHidden, kStateCount };
+constexpr const char* kStateNames[kStateCount] = {
+    "calm, awake", "left alone (dozing, z's)", "pointer moving", "event list, idle", "quiz, idle", "hidden (unmapped)"};
+
+struct ProgramFigures {
+  Figure states[kStateCount];
+  double first_frame_s = -1, peak_mib = 0;
+};
+
+// The pointer's path over the desktop, away from the window: the pupils follow it.
+void move_over_desktop(Pointer& pointer, int& step) {
+  ++step;
+  pointer.move(-450 + (step % 60) * 10, -300 + (step % 17) * 12);
+}
+
+ProgramFigures measure_program(const std::string& program, const std::string& dir, double seconds,
+                               double left_alone_seconds, Pointer& pointer, bool counters) {
   park_pointer_outside(pointer);
   const auto start = Clock::now();
-  const Child child = spawn({PENNUZZO_BINARY}, dir, {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null"});
-  Measurement m;
-  m.first_frame_s = wait_for_first_frame(child, start, 30);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kCalmAfterSeconds + 1));  // left alone: calm
-  m.home_calm = cpu_share(child.pid, seconds, [] {});
+  // No session bus: the measurement must not depend on a notification service.
+  const Child child = spawn({program}, dir,
+                            {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null",
+                             "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pennuzzo-bench"});
+  StderrLog log(child.stderr_fd);
+  StderrLog* counter_log = counters ? &log : nullptr;
+  ProgramFigures m;
+  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {
+  }
+  m.first_frame_s = seconds_since(start);
+  std::this_thread::sleep_for(std::chrono::duration<double>(kCalmAfterSeconds + 1));
+  m.states[kCalm] = measure_still(child, counter_log, seconds);
   int step = 0;
-  m.home_moving = cpu_share(child.pid, seconds, [&] {
-    ++step;
-    pointer.move(150 + (step % 40) * 2, 200);
-  });
+  m.states[kPointerMoving] = measure_state(child, counter_log, seconds, [&] { move_over_desktop(pointer, step); });
   pointer.click_screen(44.5f, 465);  // the calendar
-  m.event_list = cpu_share(child.pid, seconds, [] {});
+  park_pointer_outside(pointer);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  m.states[kEventList] = measure_still(child, counter_log, seconds);
   pointer.click_screen(485.12f, 486);  // back home
   pointer.click_screen(44.5f, 360);    // a question offer
   pointer.click_screen(435, 440);      // the bubble opens the quiz
   park_pointer_outside(pointer);
-  m.quiz = cpu_share(child.pid, seconds, [] {});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  m.states[kQuiz] = measure_still(child, counter_log, seconds);
+  pointer.click_screen(485.12f, 486);  // closed without an answer: home
+  park_pointer_outside(pointer);
+  std::this_thread::sleep_for(std::chrono::seconds(6));  // the reaction plays out
+  m.states[kLeftAlone] = measure_still(child, counter_log, left_alone_seconds);
+  Display* display = XOpenDisplay(nullptr);
+  const Window window = find_program_window(display);
+  XUnmapWindow(display, window);
+  XFlush(display);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  m.states[kHidden] = measure_still(child, counter_log, 3 * seconds);  // little to count: a longer look
+  XMapWindow(display, window);
+  XCloseDisplay(display);
   m.peak_mib = peak_mib(child.pid);
   stop(child);
   return m;
 }
 
-struct Floor {
-  double first_frame_s = -1, cpu_per_s = 0, peak_mib = 0;
+struct Other {
+  double first_frame_s = -1, peak_mib = 0;
+  Figure still, moving;
 };
 
-// The bare loop at a fixed rate (the calm rate switched off, so it never slows by itself).
-Floor measure_bare(const std::string& self, const std::string& dir, double seconds, const char* fps) {
+// The yardstick: started from this binary, its own clear-and-swap loop, measured still.
+Other measure_yardstick(const std::string& self, const std::string& dir, double seconds) {
   const auto start = Clock::now();
-  const Child child = spawn({self, "--bare-loop"}, dir,
-                            {"PENNUZZO_REPORT_FIRST_FRAME=1", "ALSOFT_DRIVERS=null", std::string("PENNUZZO_FPS=") + fps,
-                             "PENNUZZO_CALM_FPS=0"});
-  Floor f;
-  f.first_frame_s = wait_for_first_frame(child, start, 30);
+  const Child child = spawn({self, "--yardstick"}, dir, {"LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null"});
+  StderrLog log(child.stderr_fd);
+  Other y;
+  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {
+  }
+  y.first_frame_s = seconds_since(start);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  f.cpu_per_s = cpu_share(child.pid, seconds, [] {});
-  f.peak_mib = peak_mib(child.pid);
+  y.still = measure_still(child, nullptr, seconds);
+  y.peak_mib = peak_mib(child.pid);
   stop(child);
-  return f;
+  return y;
 }
 
-// The bare loop: one 300 x 300 window, clear and swap, paced like the program.
-void bare_display() {
+// A peer X companion, still and with the pointer moving over the desktop.
+Other measure_peer(const std::string& path, double seconds, Pointer& pointer) {
+  park_pointer_outside(pointer);
+  const Child child = spawn({path}, "/", {});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  Other p;
+  p.still = measure_still(child, nullptr, seconds);
+  int step = 0;
+  p.moving = measure_state(child, nullptr, seconds, [&] { move_over_desktop(pointer, step); });
+  p.peak_mib = peak_mib(child.pid);
+  stop(child);
+  return p;
+}
+
+// The yardstick's loop: one 300 x 300 window cleared and swapped on a 60-per-second grid.
+std::uint64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+void yardstick_display() {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   glFinish();
@@ -211,40 +331,63 @@ void bare_display() {
   static bool reported = false;
   if (!reported) std::fprintf(stderr, "pennuzzo: first frame presented\n");
   reported = true;
-  schedule_next_frame();
 }
 
-int run_bare_loop(int argc, char** argv) {
+void yardstick_idle() {
+  static std::uint64_t next = now_ns();
+  next += 1000000000ull / 60;
+  const std::uint64_t now = now_ns();
+  if (next < now) next = now;
+  const timespec until{static_cast<time_t>(next / 1000000000ull), static_cast<long>(next % 1000000000ull)};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+  glutPostRedisplay();
+}
+
+int run_yardstick(int argc, char** argv) {
   glutInit(&argc, argv);
-  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
   glutInitWindowSize(300, 300);
-  glutCreateWindow("frame_cost bare loop");
-  configure_frame_pacing_from_environment();
-  signal(SIGTERM, [](int) { request_quit(); });
-  glutDisplayFunc(bare_display);
+  glutCreateWindow("frame_cost yardstick");
+  glutDisplayFunc(yardstick_display);
+  glutIdleFunc(yardstick_idle);
   glutMainLoop();
   return 0;
+}
+
+void print_figure(const char* name, const Figure& f, double yardstick) {
+  std::printf("  %-28s %7.4f  %6.2f", name, f.cpu_per_s, f.cpu_per_s / yardstick);
+  if (f.fps >= 0) std::printf("  %6.1f  %9.0f\n", f.fps, f.pixels_per_frame);
+  else std::printf("       -          -\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare-loop") == 0) return run_bare_loop(argc, argv);
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 5;
+  if (argc > 1 && std::strcmp(argv[1], "--yardstick") == 0) return run_yardstick(argc, argv);
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
+  const double left_alone = argc > 2 ? std::atof(argv[2]) : 150;
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  std::printf("frame_cost: %.0f s per figure, assets in %s\n", seconds, PENNUZZO_ASSET_DIR);
+  const char* other_program = std::getenv("PENNUZZO_BENCH_PROGRAM");
+  const std::string program = other_program && *other_program ? other_program : PENNUZZO_BINARY;
+  std::printf("frame_cost: %s; %.0f s per state, %.0f s left alone; assets in %s\n", program.c_str(), seconds,
+              left_alone, PENNUZZO_ASSET_DIR);
+  std::fflush(stdout);
   Pointer pointer;
-  const Measurement program = measure_program(PENNUZZO_ASSET_DIR, seconds, pointer);
-  const Floor full = measure_bare(self, PENNUZZO_ASSET_DIR, seconds, "60");
-  const Floor calm = measure_bare(self, PENNUZZO_ASSET_DIR, seconds, "15");
-  std::printf("  CPU seconds per wall second           pennuzzo   floor (bare clear-and-swap)\n");
-  std::printf("    home scene, calm (15 frames/s)      %7.3f    %7.3f at 15 frames/s\n", program.home_calm, calm.cpu_per_s);
-  std::printf("    home scene, pointer moving (60/s)   %7.3f    %7.3f at 60 frames/s\n", program.home_moving, full.cpu_per_s);
-  std::printf("    event list (60/s)                   %7.3f    %7.3f at 60 frames/s\n", program.event_list, full.cpu_per_s);
-  std::printf("    quiz (60/s)                         %7.3f    %7.3f at 60 frames/s\n", program.quiz, full.cpu_per_s);
-  std::printf("  start to first frame presented        %5.0f ms   %5.0f ms\n", program.first_frame_s * 1000,
-              full.first_frame_s * 1000);
-  std::printf("  peak memory (VmHWM)                   %5.1f MiB  %5.1f MiB\n", program.peak_mib, full.peak_mib);
+  // An older build knows no counters (and SIGUSR1 would end it).
+  const ProgramFigures m = measure_program(program, PENNUZZO_ASSET_DIR, seconds, left_alone, pointer, !other_program);
+  const Other yard = measure_yardstick(self, PENNUZZO_ASSET_DIR, seconds);
+  const Other oneko = measure_peer("/usr/games/oneko", seconds, pointer);
+  const Other xeyes = measure_peer("/usr/bin/xeyes", seconds, pointer);
+  const double y = yard.still.cpu_per_s > 0 ? yard.still.cpu_per_s : 1e-9;
+  std::printf("  yardstick (bare clear-and-swap, 60 frames/s, LP_NUM_THREADS=0): %.4f CPU s per s\n", y);
+  std::printf("  %-28s %7s  %6s  %6s  %9s\n", "state", "CPU s/s", "ratio", "fps", "px/frame");
+  for (int s = 0; s < kStateCount; ++s) print_figure(kStateNames[s], m.states[s], y);
+  print_figure("oneko, pointer still", oneko.still, y);
+  print_figure("oneko, pointer moving", oneko.moving, y);
+  print_figure("xeyes, pointer still", xeyes.still, y);
+  print_figure("xeyes, pointer moving", xeyes.moving, y);
+  std::printf("  start to first frame presented   %5.0f ms   (yardstick %5.0f ms)\n", m.first_frame_s * 1000,
+              yard.first_frame_s * 1000);
+  std::printf("  peak memory (VmHWM)              %5.1f MiB  (yardstick %5.1f MiB)\n", m.peak_mib, yard.peak_mib);
   return 0;
 }
