@@ -98,8 +98,14 @@ class WindowManager {
       _exit(127);
     }
   }
+  // Openbox leaves its check property on the root behind, naming a window that is gone;
+  // the toolkit of the next program to start reads it and dies of the error.
   ~WindowManager() {
     if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+    Display* display = XOpenDisplay(nullptr);
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+      XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+    XCloseDisplay(display);
   }
   // Openbox has taken the screen once it names itself on the root window.
   bool running(double timeout_s = 10) const {
