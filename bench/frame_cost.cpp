@@ -8,7 +8,8 @@
 // on SIGUSR1); then the start to the first frame and the peak memory.
 // Needs DISPLAY (make bench starts a private Xvfb).
 // Usage: frame_cost [seconds per state] [seconds left alone]   (defaults 10 and 150)
-// PENNUZZO_BENCH_PROGRAM names another build of the program to measure (e.g. an older one).
+// PENNUZZO_BENCH_PROGRAM names another build of the program to measure instead;
+// PENNUZZO_BENCH_BASELINE names an older build measured too, in the same run, beside it.
 // Prints figures only; nothing here passes or fails.
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
@@ -354,8 +355,10 @@ int run_yardstick(int argc, char** argv) {
   return 0;
 }
 
-void print_figure(const char* name, const Figure& f, double yardstick) {
-  std::printf("  %-28s %7.4f  %6.2f", name, f.cpu_per_s, f.cpu_per_s / yardstick);
+void print_figure(const char* name, const Figure& f, double yardstick, const Figure* baseline = nullptr) {
+  std::printf("  %-28s", name);
+  if (baseline) std::printf(" %7.4f  %6.2f  |", baseline->cpu_per_s, baseline->cpu_per_s / yardstick);
+  std::printf(" %7.4f  %6.2f", f.cpu_per_s, f.cpu_per_s / yardstick);
   if (f.fps >= 0) std::printf("  %6.1f  %9.0f\n", f.fps, f.pixels_per_frame);
   else std::printf("       -          -\n");
 }
@@ -375,19 +378,32 @@ int main(int argc, char** argv) {
   Pointer pointer;
   // An older build knows no counters (and SIGUSR1 would end it).
   const ProgramFigures m = measure_program(program, PENNUZZO_ASSET_DIR, seconds, left_alone, pointer, !other_program);
+  const char* baseline_program = std::getenv("PENNUZZO_BENCH_BASELINE");
+  const bool with_baseline = baseline_program && *baseline_program;
+  const ProgramFigures base =
+      with_baseline ? measure_program(baseline_program, PENNUZZO_ASSET_DIR, seconds, left_alone, pointer, false)
+                    : ProgramFigures{};
   const Other yard = measure_yardstick(self, PENNUZZO_ASSET_DIR, seconds);
   const Other oneko = measure_peer("/usr/games/oneko", seconds, pointer);
   const Other xeyes = measure_peer("/usr/bin/xeyes", seconds, pointer);
   const double y = yard.still.cpu_per_s > 0 ? yard.still.cpu_per_s : 1e-9;
   std::printf("  yardstick (bare clear-and-swap, 60 frames/s, LP_NUM_THREADS=0): %.4f CPU s per s\n", y);
-  std::printf("  %-28s %7s  %6s  %6s  %9s\n", "state", "CPU s/s", "ratio", "fps", "px/frame");
-  for (int s = 0; s < kStateCount; ++s) print_figure(kStateNames[s], m.states[s], y);
+  if (with_baseline) std::printf("  baseline: %s\n  %-28s %7s  %6s  |", baseline_program, "", "baseline", "");
+  if (with_baseline) std::printf(" %7s\n", "this build");
+  std::printf("  %-28s", "state");
+  if (with_baseline) std::printf(" %7s  %6s  |", "CPU s/s", "ratio");
+  std::printf(" %7s  %6s  %6s  %9s\n", "CPU s/s", "ratio", "fps", "px/frame");
+  for (int s = 0; s < kStateCount; ++s)
+    print_figure(kStateNames[s], m.states[s], y, with_baseline ? &base.states[s] : nullptr);
   print_figure("oneko, pointer still", oneko.still, y);
   print_figure("oneko, pointer moving", oneko.moving, y);
   print_figure("xeyes, pointer still", xeyes.still, y);
   print_figure("xeyes, pointer moving", xeyes.moving, y);
-  std::printf("  start to first frame presented   %5.0f ms   (yardstick %5.0f ms)\n", m.first_frame_s * 1000,
+  std::printf("  start to first frame presented   %5.0f ms   (yardstick %5.0f ms", m.first_frame_s * 1000,
               yard.first_frame_s * 1000);
-  std::printf("  peak memory (VmHWM)              %5.1f MiB  (yardstick %5.1f MiB)\n", m.peak_mib, yard.peak_mib);
+  if (with_baseline) std::printf(", baseline %5.0f ms", base.first_frame_s * 1000);
+  std::printf(")\n  peak memory (VmHWM)              %5.1f MiB  (yardstick %5.1f MiB", m.peak_mib, yard.peak_mib);
+  if (with_baseline) std::printf(", baseline %5.1f MiB", base.peak_mib);
+  std::printf(")\n");
   return 0;
 }
