@@ -15,9 +15,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
-#include <time.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,10 +26,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <regex>
 #include <vector>
 
 #include "app/app.h"
@@ -248,8 +248,7 @@ ProgramFigures measure_program(const std::string& program, const std::string& di
   StderrLog log(child.stderr_fd);
   StderrLog* counter_log = counters ? &log : nullptr;
   ProgramFigures m;
-  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {
-  }
+  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {}
   m.first_frame_s = seconds_since(start);
   std::this_thread::sleep_for(std::chrono::duration<double>(kCalmAfterSeconds + 1));
   m.states[kCalm] = measure_still(child, counter_log, seconds);
@@ -293,8 +292,7 @@ Other measure_yardstick(const std::string& self, const std::string& dir, double 
   const Child child = spawn({self, "--yardstick"}, dir, {"LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null"});
   StderrLog log(child.stderr_fd);
   Other y;
-  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {
-  }
+  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {}
   y.first_frame_s = seconds_since(start);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   y.still = measure_still(child, nullptr, seconds);

@@ -24,7 +24,7 @@ namespace {
 
 std::uint64_t last_frame_or_tick_ns = 0;
 std::uint64_t last_reminder_reading_ns = 0;  // boot clock, at the last frame's start or tick
-bool shown = true;          // the toolkit draws the window
+bool shown = true;                           // the toolkit draws the window
 std::uint64_t frames_run = 0, frames_presented = 0, pixels_presented = 0, ticks_run = 0;
 volatile std::sig_atomic_t counters_requested = 0;
 
@@ -44,9 +44,7 @@ void report_counters() {
 
 }  // namespace
 
-float take_reminder_seconds() {
-  return static_cast<float>(seconds_since(last_reminder_reading_ns, boottime_ns()));
-}
+float take_reminder_seconds() { return static_cast<float>(seconds_since(last_reminder_reading_ns, boottime_ns())); }
 
 bool tick_due(std::uint64_t last_frame_or_tick, std::uint64_t now_ns) {
   return now_ns >= last_frame_or_tick + kTickPeriodNs;
@@ -89,7 +87,6 @@ void window_status(int status) {
 }
 
 bool window_shown() { return shown; }
-
 
 void request_counters() { counters_requested = 1; }
 

@@ -14,9 +14,7 @@ const GLfloat plane_vertex_buffer[18] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, 1, 0, 
 const GLfloat plane_txtcoord_buffer[12] = {0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0};
 }  // namespace
 
-int pointer_screen_x() {
-  return static_cast<int>(touch_coord_x * 512.0f / static_cast<float>(window_width_px));
-}
+int pointer_screen_x() { return static_cast<int>(touch_coord_x * 512.0f / static_cast<float>(window_width_px)); }
 
 int pointer_screen_y() {
   return static_cast<int>(512.0f - touch_coord_y * 512.0f / static_cast<float>(window_height_px));

@@ -24,8 +24,8 @@ std::map<std::string, NoticeKind> counted;
 // Pointers into the list are not kept: what identifies an event is what the user set.
 std::string identity(const Event& e) {
   char key[128];
-  std::snprintf(key, sizeof key, "%d|%d-%d-%d|%d:%d|%d|%d|", e.type, e.date.year, e.date.month, e.date.day,
-                e.time.hour, e.time.minute, e.wday, e.remind_every);
+  std::snprintf(key, sizeof key, "%d|%d-%d-%d|%d:%d|%d|%d|", e.type, e.date.year, e.date.month, e.date.day, e.time.hour,
+                e.time.minute, e.wday, e.remind_every);
   return key + std::string(e.name, strnlen(e.name, sizeof e.name));
 }
 

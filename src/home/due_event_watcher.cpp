@@ -9,8 +9,8 @@
 #include "calendar/due_times.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
-#include "shared/state.h"
 #include "home/desktop_notices.h"
+#include "shared/state.h"
 
 namespace {
 

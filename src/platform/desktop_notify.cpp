@@ -132,8 +132,7 @@ bool desktop_notify(const DesktopNotification& n) {
 
 void desktop_notify_pump() {
   if (start != Start::kReady) return;
-  while (api.main_context_iteration(nullptr, FALSE)) {
-  }
+  while (api.main_context_iteration(nullptr, FALSE)) {}
 }
 
 bool desktop_notify_take_activation() {

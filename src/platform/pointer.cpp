@@ -27,8 +27,8 @@ DesktopPoint desktop_pointer() {
   int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
   unsigned int mask = 0;
   const Window relative_to = pointer_window ? pointer_window : DefaultRootWindow(display);
-  const Bool same_screen = XQueryPointer(display, relative_to, &root_return, &child_return, &root_x, &root_y,
-                                         &win_x, &win_y, &mask);
+  const Bool same_screen =
+      XQueryPointer(display, relative_to, &root_return, &child_return, &root_x, &root_y, &win_x, &win_y, &mask);
   DesktopPoint point = last_place;
   point.x = static_cast<float>(root_x);
   point.y = static_cast<float>(root_y);

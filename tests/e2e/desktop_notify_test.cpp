@@ -1,6 +1,8 @@
 // Desktop notifications against a real notification server (dunst on a private session
 // bus): what it receives, a click coming back, no service at all, and each of the watcher's
 // notices going out once.
+#include "platform/desktop_notify.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "calendar/event.h"
 #include "e2e_notifications.h"
 #include "home/desktop_notices.h"
-#include "platform/desktop_notify.h"
 #include "support/calendar_time.h"
 
 namespace {
@@ -100,10 +101,10 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
     std::size_t received;  // notifications the server has after this scan
     const char* newest_body;
   } steps[] = {
-      {wednesday(8, 50), false, 0, nullptr},           // 70 minutes ahead: nothing yet
+      {wednesday(8, 50), false, 0, nullptr},  // 70 minutes ahead: nothing yet
       {wednesday(9, 15), false, 1, "Dentista: tra 45 minuti"},
-      {wednesday(9, 16), false, 1, nullptr},           // still the same notice: not sent again
-      {wednesday(9, 20), true, 1, nullptr},            // seen: no longer counted
+      {wednesday(9, 16), false, 1, nullptr},  // still the same notice: not sent again
+      {wednesday(9, 20), true, 1, nullptr},   // seen: no longer counted
       {wednesday(9, 30), false, 2, "Dentista: tra 30 minuti"},
       {wednesday(9, 45), false, 2, nullptr},
       {wednesday(10, 0), false, 3, "Dentista: è ora"},

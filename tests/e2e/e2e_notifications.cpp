@@ -68,14 +68,16 @@ NotificationServer::NotificationServer(bool with_dunst) : with_dunst_(with_dunst
                                     << record.string() << "'\n";
   std::filesystem::permissions(dir_ / "record.sh", std::filesystem::perms::owner_all);
   // Every notification runs the script; shown at once, kept on screen while the test runs.
-  std::ofstream(dir_ / "dunstrc") << "[global]\n    idle_threshold = 0\n    mouse_left_click = do_action, close_current\n"
-                                     "[record]\n    summary = \"*\"\n    script = "
-                                  << (dir_ / "record.sh").string() << "\n";
+  std::ofstream(dir_ / "dunstrc")
+      << "[global]\n    idle_threshold = 0\n    mouse_left_click = do_action, close_current\n"
+         "[record]\n    summary = \"*\"\n    script = "
+      << (dir_ / "record.sh").string() << "\n";
   // The shell writes its pid (the server's, once exec'd) and the bus address, then becomes the server.
-  const std::string inner = "echo $$ > '" + (dir_ / "child_pid").string() + "'; echo \"$DBUS_SESSION_BUS_ADDRESS\" > '" +
-                            (dir_ / "address").string() + ".part' && mv '" +
-                            (dir_ / "address").string() + ".part' '" + (dir_ / "address").string() + "'; exec " +
-                            (with_dunst ? "dunst -config '" + (dir_ / "dunstrc").string() + "'" : std::string("sleep 600"));
+  const std::string inner =
+      "echo $$ > '" + (dir_ / "child_pid").string() + "'; echo \"$DBUS_SESSION_BUS_ADDRESS\" > '" +
+      (dir_ / "address").string() + ".part' && mv '" + (dir_ / "address").string() + ".part' '" +
+      (dir_ / "address").string() + "'; exec " +
+      (with_dunst ? "dunst -config '" + (dir_ / "dunstrc").string() + "'" : std::string("sleep 600"));
   const std::string config = "--config-file=" + (dir_ / "bus.conf").string();
   const pid_t parent = getpid();
   session_pid_ = fork();
@@ -110,13 +112,14 @@ NotificationServer::~NotificationServer() {
 }
 
 bool NotificationServer::name_owned() const {
-  return run_on_bus(address_, {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                               "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner",
-                               "string:org.freedesktop.Notifications"}) == 0;
+  return run_on_bus(address_,
+                    {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                     "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.Notifications"}) == 0;
 }
 
 bool NotificationServer::ready(double timeout_s) {
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
+  const auto until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
   while (Clock::now() < until) {
     if (address_.empty()) {
       std::string text = read_file(dir_ / "address");
@@ -152,7 +155,8 @@ std::vector<ReceivedNotification> NotificationServer::received() const {
 }
 
 bool NotificationServer::wait_for(std::size_t count, double timeout_s) const {
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
+  const auto until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
   do {
     if (received().size() >= count) return true;
     sleep_s(0.02);
@@ -160,6 +164,4 @@ bool NotificationServer::wait_for(std::size_t count, double timeout_s) const {
   return false;
 }
 
-bool NotificationServer::invoke_newest_action() const {
-  return run_on_bus(address_, {"dunstctl", "action", "0"}) == 0;
-}
+bool NotificationServer::invoke_newest_action() const { return run_on_bus(address_, {"dunstctl", "action", "0"}) == 0; }

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -119,7 +119,8 @@ class WindowManager {
       unsigned long count = 0, left = 0;
       unsigned char* data = nullptr;
       if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
-                             &count, &left, &data) == Success && count == 1)
+                             &count, &left, &data) == Success &&
+          count == 1)
         found = true;
       if (data) XFree(data);
       if (!found) sleep_seconds(0.05);

@@ -212,8 +212,9 @@ int main(int argc, char** argv) {
       inside = unit(random) < 0.5f;
       // Inside the window, or anywhere on a large desktop around it (also left of and above it).
       const float left = static_cast<float>(win_x), top = static_cast<float>(win_y);
-      const DesktopPoint p = inside ? DesktopPoint{left + 5 + unit(random) * 290, top + 5 + unit(random) * 290, left, top}
-                                    : DesktopPoint{-800 + unit(random) * 3500, -600 + unit(random) * 2400, left, top};
+      const DesktopPoint p = inside
+                                 ? DesktopPoint{left + 5 + unit(random) * 290, top + 5 + unit(random) * 290, left, top}
+                                 : DesktopPoint{-800 + unit(random) * 3500, -600 + unit(random) * 2400, left, top};
       pin_desktop_pointer(&p);
       next_pointer_move = home + kPointerMoveSeconds * (0.5 + unit(random));
     }
