@@ -194,7 +194,8 @@ std::vector<DamageCase> damage_cases() {
 
 LaunchOptions quiet_launch(std::function<void(const fs::path&)> prepare) {
   LaunchOptions options;
-  options.env = {"ALSOFT_DRIVERS=null", "ALSOFT_LOGLEVEL=0", "PENNUZZO_OPENER=true"};
+  // No desktop notifications: without a service they would add a line of their own.
+  options.env = {"ALSOFT_DRIVERS=null", "ALSOFT_LOGLEVEL=0", "PENNUZZO_OPENER=true", "PENNUZZO_NOTIFICATIONS=0"};
   options.prepare = std::move(prepare);
   return options;
 }
