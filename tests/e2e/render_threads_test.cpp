@@ -25,8 +25,10 @@ int threads_when_drawing(LaunchOptions options) {
 }
 
 TEST(RenderThreads, NoneUnlessTheUserAsksAndThenAsMany) {
-  const int ours = threads_when_drawing({});
-  const int asked = threads_when_drawing({{"LP_NUM_THREADS=4"}});
+  const int ours = threads_when_drawing(LaunchOptions{});
+  LaunchOptions four_threads;
+  four_threads.env.push_back("LP_NUM_THREADS=4");
+  const int asked = threads_when_drawing(four_threads);
   ASSERT_GT(ours, 0);
   EXPECT_LE(ours, 6) << "the main thread and a few helpers, no rasterisers";
   EXPECT_GE(asked - ours, 4) << "the user's choice is kept";
