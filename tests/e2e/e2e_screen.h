@@ -25,3 +25,14 @@ inline double mean_difference(const Screenshot& a, const Screenshot& b) {
     }
   return sum / (a.width * a.height * 3.0);
 }
+
+// Reddish pixels in the badge's square (its disc is red-orange; nothing there is red without it).
+inline int badge_pixels(const Screenshot& shot) {
+  int count = 0;
+  for (int x = window_px(447); x <= window_px(483); ++x)
+    for (int y = window_py(428); y <= window_py(392); ++y) {
+      const Rgb c = shot.at(x, y);
+      if (c.r > 140 && c.r > c.g + 60 && c.r > c.b + 60) ++count;
+    }
+  return count;
+}

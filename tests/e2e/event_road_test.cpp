@@ -46,17 +46,6 @@ LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capt
   return options;
 }
 
-// Reddish pixels in the badge's square (its disc is red-orange; nothing there is red without it).
-int badge_pixels(const Screenshot& shot) {
-  int count = 0;
-  for (int x = window_px(447); x <= window_px(483); ++x)
-    for (int y = window_py(428); y <= window_py(392); ++y) {
-      const Rgb c = shot.at(x, y);
-      if (c.r > 140 && c.r > c.g + 60 && c.r > c.b + 60) ++count;
-    }
-  return count;
-}
-
 // Near-white pixels of the first row's name column in the event list: its text.
 int first_row_text_pixels(const Screenshot& shot) {
   int count = 0;
