@@ -21,7 +21,14 @@ void keyboard_up(unsigned char key, int x, int y);
 // Frame pacing: frames per second (0 = unpaced, every frame requests the next at once), and
 // the lower rate of a calm home scene (0 = never lower). Reads PENNUZZO_FPS (default 60)
 // and PENNUZZO_CALM_FPS (default 15), and registers the idle function that paces frames.
+// Rates are held to kLeastFrameRate..kMostFrameRate, the calm one to at most the full one;
+// a setting that is no number is refused with one line naming it.
+inline constexpr double kLeastFrameRate = 1;
+inline constexpr double kMostFrameRate = 240;
 void configure_frame_pacing_from_environment();
+// The rate settings alone, without the toolkit (tests).
+void configure_frame_rates_from_environment();
+double calm_frame_rate();
 void set_frame_rate(double frames_per_second);
 double frame_rate();
 void set_calm_frame_rate(double frames_per_second);

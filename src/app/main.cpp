@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "calendar/event_editor.h"
 #include "home/desktop_notices.h"
+#include "platform/display_loss.h"
 #include "platform/local_time.h"
 #include "shared/state.h"
 
@@ -44,9 +45,17 @@ void use_one_render_thread_unless_asked() { setenv("LP_NUM_THREADS", "0", 0); }
 
 void on_counters_signal(int) { request_counters(); }
 
+// A diagnostic to a closed stderr pipe must not end the program, and a file-size limit must
+// not kill it mid-save: both become ordinary write errors (a save then reports it failed).
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ignore_write_signals();
   if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
   if (!claim_calendar(argc, argv)) return 0;
   use_one_render_thread_unless_asked();
@@ -69,6 +78,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, on_terminate_signal);
   std::signal(SIGUSR1, on_counters_signal);
   set_desktop_notices(desktop_notices_setting());
+  std::signal(SIGHUP, on_terminate_signal);  // the terminal or session went away: end as asked
+  end_normally_when_display_is_lost();
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
   glutWindowStatusFunc(window_status);

@@ -15,11 +15,14 @@
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "platform/clock.h"
+#include "platform/display_loss.h"
 #include "platform/x_wait.h"
+#include "platform/settings_parse.h"
 
 namespace {
 
 constexpr unsigned kQuitWatchMs = 100;  // the longest wait: a termination signal is noticed within it
+constexpr std::uint64_t kWindowCheckNs = 250'000'000;  // how often the window's existence is asked
 
 double target_fps = 60.0;
 double calm_fps = 15.0;
@@ -27,6 +30,14 @@ std::uint64_t last_deadline_ns = 0;  // the start time the latest paced frame wa
 bool frame_posted = false;           // a paced frame was asked for and has not been drawn yet
 bool calm_at_last_frame = false;
 volatile std::sig_atomic_t quit_requested = 0;
+std::uint64_t last_window_check_ns = 0;
+
+// The toolkit ignores its window being destroyed by another client; the program ends then.
+void check_window_now_and_then(std::uint64_t now) {
+  if (now - last_window_check_ns < kWindowCheckNs) return;
+  last_window_check_ns = now;
+  if (!watched_window_exists()) request_quit();
+}
 
 std::uint64_t current_period_ns(std::uint64_t now) {
   const std::uint64_t last_activity = last_user_activity_ns();
@@ -62,15 +73,35 @@ std::uint64_t frame_period_ns(bool calm_scene, std::uint64_t since_activity_ns, 
   return static_cast<std::uint64_t>(1e9 / rate);
 }
 
-void set_frame_rate(double frames_per_second) { target_fps = frames_per_second > 0 ? frames_per_second : 0; }
+namespace {
+
+// 0 (or anything not a positive number) stands for "not paced"; the rest is held to the range,
+// so a period is always a sensible whole number of nanoseconds.
+double held_rate(double frames_per_second) {
+  if (!(frames_per_second > 0)) return 0;
+  return std::clamp(frames_per_second, kLeastFrameRate, kMostFrameRate);
+}
+
+}  // namespace
+
+void set_frame_rate(double frames_per_second) { target_fps = held_rate(frames_per_second); }
 
 double frame_rate() { return target_fps; }
 
-void set_calm_frame_rate(double frames_per_second) { calm_fps = frames_per_second > 0 ? frames_per_second : 0; }
+void set_calm_frame_rate(double frames_per_second) { calm_fps = held_rate(frames_per_second); }
+
+double calm_frame_rate() { return calm_fps; }
+
+void configure_frame_rates_from_environment() {
+  set_frame_rate(number_setting_from_environment({"PENNUZZO_FPS", 60, kLeastFrameRate, kMostFrameRate, true}));
+  // The calm rate is at most the full one (any rate when frames are not paced).
+  const double full = target_fps > 0 ? target_fps : kMostFrameRate;
+  set_calm_frame_rate(number_setting_from_environment({"PENNUZZO_CALM_FPS", std::min(15.0, full), kLeastFrameRate, full, true}));
+}
 
 void configure_frame_pacing_from_environment() {
-  if (const char* value = std::getenv("PENNUZZO_FPS")) set_frame_rate(std::atof(value));
-  if (const char* value = std::getenv("PENNUZZO_CALM_FPS")) set_calm_frame_rate(std::atof(value));
+  configure_frame_rates_from_environment();
+  watch_current_window(request_quit);
   glutIdleFunc(pace_idle);
 }
 
@@ -83,6 +114,7 @@ void schedule_next_frame() {
 void pace_idle() {
   if (quit_requested) std::exit(0);  // the exit handlers close the audio device
   const std::uint64_t now = monotonic_ns();
+  check_window_now_and_then(now);
   between_frames(now);
   if (!window_shown()) {
     // Nothing is drawn: sleep until the next tick, or input (the window shown again).

@@ -5,10 +5,14 @@
 #include <AL/al.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -125,13 +129,23 @@ sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
 
 }  // namespace
 
+// The descriptor is opened without blocking and must be a regular file, so a FIFO in place of
+// a sound is refused at once; libsndfile then reads that very file.
 WavOutcome read_wav_file(const char* path, WavSamples& samples) {
+  int fd = -1;
+  std::string why;
+  if (open_regular_file(path, &fd, &why) != OpenResult::kOpened) return fail(1, "the file cannot be opened");
   struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return fail(1, "the file cannot be opened");
+  }
   SF_INFO info{};
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return fail(1, "the file cannot be opened");
-  SNDFILE* file = sf_open(path, SFM_READ, &info);
-  if (!file) return fail(1, "the file cannot be opened as an audio file");
-  return read_and_close(file, info, status.st_size, samples);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);  // the descriptor stays ours to close
+  const WavOutcome outcome =
+      file ? read_and_close(file, info, status.st_size, samples) : fail(1, "the file cannot be opened as an audio file");
+  close(fd);
+  return outcome;
 }
 
 WavOutcome read_wav_memory(const void* bytes, std::size_t length, WavSamples& samples) {

@@ -3,6 +3,7 @@
 #include "calendar/event.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
@@ -20,8 +22,10 @@
 
 #include "calendar/due_times.h"
 #include "calendar/screen_common.h"
+#include "calendar/store_file.h"
 #include "platform/local_time.h"
 #include "platform/runtime_files.h"
+#include "platform/regular_file.h"
 
 // The record is read and written field by field, never as memory; its in-memory shape still
 // matches the file's so it stays the plain, copyable block that callers copy freely.
@@ -206,13 +210,6 @@ class ByteReader {
  public:
   ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::size_t remaining() const { return size_ - pos_; }
-  // Copies up to `n` bytes; returns how many there were.
-  std::size_t take_up_to(std::uint8_t* out, std::size_t n) {
-    const std::size_t got = std::min(n, remaining());
-    if (got > 0) std::memcpy(out, data_ + pos_, got);
-    pos_ += got;
-    return got;
-  }
   bool bytes(void* out, std::size_t n) {
     if (n > remaining()) return false;
     std::memcpy(out, data_ + pos_, n);
@@ -252,20 +249,22 @@ class ByteReader {
   std::size_t pos_ = 0;
 };
 
-// Keeps the first damage found and counts the rest, for one line of diagnostic.
+// Keeps the first two kinds of damage found and counts the rest, for one line of diagnostic.
 class Problems {
  public:
   void note(const std::string& what) {
-    if (first_.empty()) first_ = what;
+    if (shown_.size() < 2) shown_.push_back(what);
     else ++more_;
   }
   std::string summary() const {
-    if (more_ == 0) return first_;
-    return first_ + " (and " + std::to_string(more_) + " more)";
+    std::string text;
+    for (const std::string& what : shown_) text += (text.empty() ? "" : "; ") + what;
+    if (more_ > 0) text += " (and " + std::to_string(more_) + " more)";
+    return text;
   }
 
  private:
-  std::string first_;
+  std::vector<std::string> shown_;
   int more_ = 0;
 };
 
@@ -282,16 +281,6 @@ void encode_record(const Event& e, ByteWriter& w) {
 }
 
 using RecordImage = std::array<std::uint8_t, kEventRecordSize>;
-
-RecordImage record_image(const Event& e) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(kEventRecordSize);
-  ByteWriter w(bytes);
-  encode_record(e, w);
-  RecordImage image{};
-  std::copy(bytes.begin(), bytes.end(), image.begin());
-  return image;
-}
 
 // Zeros everything after the first terminator; a field without one loses its last byte.
 bool terminate_text(char* field, std::size_t size) {
@@ -335,29 +324,62 @@ std::vector<std::uint8_t> encode_events(const std::list<Event>& list) {
   return bytes;
 }
 
-std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const Event& defaults,
-                               std::string* why) {
+bool record_decodes(const std::uint8_t* record) {
+  ByteReader r(record, kEventRecordSize);
+  char name[20], description[512];
+  r.bytes(name, sizeof name);
+  r.bytes(description, sizeof description);
+  if (!std::memchr(name, '\0', sizeof name) || !std::memchr(description, '\0', sizeof description)) return false;
+  std::int32_t day = 0, month = 0, year = 0, hour = 0, minute = 0, wday = 0, type = 0, every = 0;
+  for (std::int32_t* field : {&day, &month, &year, &hour, &minute, &wday, &type, &every}) r.i32(*field);
+  float timer = 0;
+  r.f32(timer);
+  std::uint8_t flags[3] = {};
+  for (std::uint8_t& flag : flags) r.u8(flag);
+  const auto within = [](std::int32_t v, std::int32_t least, std::int32_t most) { return v >= least && v <= most; };
+  return within(day, 1, 31) && within(month, 1, 12) && within(hour, 0, 23) && within(minute, 0, 59) &&
+         within(wday, 0, 6) && within(type, 0, 2) && within(every, 0, 2) && std::isfinite(timer) &&
+         flags[0] <= 1 && flags[1] <= 1 && flags[2] <= 1;
+}
+
+std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, std::string* why) {
   Problems problems;
   std::list<Event> list;
   ByteReader r(data, size);
   std::int32_t count = 0;
   if (!r.i32(count)) {
     problems.note(size == 0 ? "empty file" : std::to_string(size) + " bytes, too short for the record count");
-  } else if (count < 0) {
-    problems.note("negative record count " + std::to_string(count));
-  } else {
-    const std::size_t present = (r.remaining() + kEventRecordSize - 1) / kEventRecordSize;
-    if (present < static_cast<std::size_t>(count))
-      problems.note("count " + std::to_string(count) + " but only " + std::to_string(present) + " records present");
-    const RecordImage default_image = record_image(defaults);
-    for (std::int32_t i = 0; i < count && r.remaining() > 0; ++i) {
-      RecordImage image = default_image;
-      const std::size_t got = r.take_up_to(image.data(), image.size());
-      if (got < image.size())
-        problems.note("record " + std::to_string(i) + " cut short after " + std::to_string(got) + " bytes");
-      list.push_back(decode_record(image, i, problems));
+    if (why) *why = problems.summary();
+    return list;
+  }
+  // The count is a claim and the bytes are the data: every record it claims is read, and so
+  // is every further whole record that decodes as one.
+  const std::size_t claimed = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const std::size_t whole = r.remaining() / kEventRecordSize;
+  if (count < 0) problems.note("negative record count " + std::to_string(count));
+  if (whole < claimed) problems.note("count " + std::to_string(count) + " but only " + std::to_string(whole) + " whole records present");
+  std::size_t unclaimed_kept = 0, skipped = 0, index = 0;
+  for (; index < whole && list.size() < kMaxLoadedEvents; ++index) {
+    RecordImage image;
+    r.bytes(image.data(), image.size());
+    const bool is_claimed = index < claimed;
+    if (!is_claimed && !record_decodes(image.data())) {
+      ++skipped;
+      continue;
     }
-    if (r.remaining() > 0) problems.note("extra bytes after the last record ignored");
+    if (!is_claimed) ++unclaimed_kept;
+    list.push_back(decode_record(image, static_cast<std::int32_t>(std::min<std::size_t>(index, INT32_MAX)), problems));
+  }
+  if (unclaimed_kept > 0)
+    problems.note("count " + std::to_string(count) + " but " + std::to_string(unclaimed_kept) +
+                  " more records follow; loaded them too");
+  if (skipped > 0) problems.note(std::to_string(skipped) + " records past the count do not decode; skipped");
+  if (index < whole) {
+    problems.note("more than " + std::to_string(kMaxLoadedEvents) + " records; the rest are not loaded");
+  } else if (r.remaining() > 0) {
+    // Less than a record: what it held goes to the kept copy, never into an appointment that
+    // the defaults would make due at once.
+    problems.note(std::to_string(r.remaining()) + " bytes after the last whole record, less than a record; not loaded");
   }
   if (why) *why = problems.summary();
   return list;
@@ -373,38 +395,44 @@ void arm_reminders(std::list<Event>& list) {
 
 namespace {
 
-void append_up_to(std::FILE* file, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+void append_up_to(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t limit, bool& failed) {
   constexpr std::size_t kChunk = 64 * 1024;
   std::uint64_t taken = 0;
   while (taken < limit) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - taken));
     const std::size_t old_size = bytes.size();
     bytes.resize(old_size + want);
-    const std::size_t got = std::fread(bytes.data() + old_size, 1, want, file);
-    bytes.resize(old_size + got);
-    taken += got;
-    if (got < want) break;
+    const ssize_t got = ::read(fd, bytes.data() + old_size, want);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(old_size);
+      continue;
+    }
+    bytes.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    taken += static_cast<std::uint64_t>(got);
   }
 }
 
-// The file's bytes, read no further than its count claims (plus one byte to notice more).
-// False when it is missing (why left empty) or cannot be opened (cause in *why).
-bool read_database(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    if (errno != ENOENT) *why = std::string("cannot open: ") + std::strerror(errno);
-    return false;
+// The file's bytes, no more than the largest list a load accepts (plus one byte to notice
+// more). A FIFO, a folder or a device in its place is never waited on: it is unreadable.
+OpenResult read_database(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
+  int fd = -1;
+  const OpenResult opened = open_regular_file(path, &fd, why);
+  if (opened != OpenResult::kOpened) return opened;
+  bool failed = false;
+  constexpr std::uint64_t kMostRead = kCountSize + kMaxLoadedEvents * kEventRecordSize;
+  append_up_to(fd, bytes, kMostRead + 1, failed);
+  if (failed) {
+    *why = "read error after " + std::to_string(bytes.size()) + " bytes";
+  } else if (bytes.size() > kMostRead) {
+    struct stat status {};
+    const std::string size = ::fstat(fd, &status) == 0 ? std::to_string(status.st_size) + " bytes" : "the file";
+    bytes.resize(kMostRead);
+    *why = size + " hold more than " + std::to_string(kMaxLoadedEvents) + " records; the rest are not loaded";
   }
-  append_up_to(file, bytes, kCountSize);
-  if (bytes.size() == kCountSize) {
-    std::int32_t count = 0;
-    ByteReader(bytes.data(), bytes.size()).i32(count);
-    const std::uint64_t claimed = count > 0 ? static_cast<std::uint64_t>(count) * kEventRecordSize : 0;
-    append_up_to(file, bytes, claimed + 1);
-  }
-  if (std::ferror(file)) *why = "read error after " + std::to_string(bytes.size()) + " bytes";
-  std::fclose(file);
-  return true;
+  ::close(fd);
+  return opened;
 }
 
 bool fail(std::string* why, const std::string& step, int error) {
@@ -437,10 +465,12 @@ void sync_folder(const std::string& path) {
   ::close(fd);
 }
 
-// The whole file into `temp`, on disk before it returns true.
-bool write_temp_file(const std::string& temp, const std::vector<std::uint8_t>& bytes, std::string* why) {
+// The whole file into `temp`, with the identity of `target`, on disk before it returns true.
+bool write_temp_file(const std::string& temp, const std::string& target, const std::vector<std::uint8_t>& bytes,
+                     std::string* why) {
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return fail(why, "cannot create " + temp, errno);
+  copy_file_identity(fd, target);
   if (!write_all(fd, bytes)) {
     const int error = errno;
     ::close(fd);
@@ -462,17 +492,19 @@ bool write_events_file(const std::list<Event>& list, const std::string& path, st
     *why = "too many events for the record count";
     return false;
   }
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  if (!write_temp_file(temp, encode_events(list), why)) {
+  // Through a symlink the real file is replaced, beside itself, so the link stays a link.
+  const std::string target = resolve_links(path);
+  const std::string temp = target + ".tmp-" + std::to_string(::getpid());
+  if (!write_temp_file(temp, target, encode_events(list), why)) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    return fail(why, "cannot replace " + path, error);
+    return fail(why, "cannot replace " + target, error);
   }
-  sync_folder(path);
+  sync_folder(target);
   return true;
 }
 
@@ -495,28 +527,82 @@ void remove_abandoned_temp_files(const std::string& path) {
 
 std::string database_file() { return data_path(kDatabaseFile); }
 
-void LoadEvents() {
-  const std::string path = database_file();
-  remove_abandoned_temp_files(path);
+namespace {
+
+// What the last load found at the file a save is about to replace.
+struct StoreState {
+  std::string path;
+  LoadOutcome outcome = LoadOutcome::kMissing;
+  bool save_failed = false;
+};
+StoreState store;
+
+const char* closing_words(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::kDamaged: return "; the first save keeps the file aside under a dated name";
+    case LoadOutcome::kUnreadable: return "; it is never saved over";
+    default: return "";
+  }
+}
+
+// Before a damaged file is first replaced, its bytes go under a dated name beside it.
+bool keep_damaged_file(const std::string& path, std::string* why) {
+  const std::string real = resolve_links(path);
+  const std::string kept = keep_damaged_copy(real, local_time_now(), why);
+  if (kept.empty()) return why->empty();
+  std::fprintf(stderr, "pennuzzo: %s: the damaged file is kept as %s\n", path.c_str(), kept.c_str());
+  return true;
+}
+
+bool save_events_checked(const std::string& path, std::string* why) {
+  const bool loaded_here = store.path == std::filesystem::absolute(path).string();
+  if (loaded_here && store.outcome == LoadOutcome::kUnreadable) {
+    *why = "the file there could not be read at start, so it is left as it is; the changes stay in memory";
+    return false;
+  }
+  if (loaded_here && store.outcome == LoadOutcome::kDamaged) {
+    if (!keep_damaged_file(path, why)) return false;
+    store.outcome = LoadOutcome::kClean;  // kept: later saves replace it as usual
+  }
+  return write_events_file(events, path, why);
+}
+
+}  // namespace
+
+LoadOutcome load_events_from(const std::string& path) {
+  remove_abandoned_temp_files(resolve_links(path));
   events.clear();
   edit_event = nullptr;
   std::string why;
   std::vector<std::uint8_t> bytes;
-  const bool found = read_database(path.c_str(), bytes, &why);
-  if (found) {
-    const Event defaults;
+  const OpenResult opened = read_database(path.c_str(), bytes, &why);
+  LoadOutcome outcome = LoadOutcome::kMissing;
+  if (opened == OpenResult::kOpened) {
     std::string damage;
-    events = decode_events(bytes.data(), bytes.size(), defaults, &damage);
+    events = decode_events(bytes.data(), bytes.size(), &damage);
     if (why.empty()) why = damage;
     arm_reminders(events);
+    outcome = why.empty() ? LoadOutcome::kClean : LoadOutcome::kDamaged;
+  } else if (opened != OpenResult::kMissing) {
+    outcome = LoadOutcome::kUnreadable;
   }
-  if (!why.empty())
-    std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events\n", path.c_str(), why.c_str(), events.size());
+  store = {std::filesystem::absolute(path).string(), outcome, false};
+  if (outcome == LoadOutcome::kDamaged || outcome == LoadOutcome::kUnreadable)
+    std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events%s\n", path.c_str(), why.c_str(), events.size(),
+                 closing_words(outcome));
+  return outcome;
 }
 
-void SaveEvents() {
+bool save_events_to(const std::string& path) {
   std::string why;
-  if (!write_events_file(events, database_file(), &why))
-    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", database_file().c_str(),
-                 why.c_str());
+  const bool saved = save_events_checked(path, &why);
+  store.save_failed = !saved;
+  if (!saved) std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path.c_str(), why.c_str());
+  return saved;
 }
+
+bool calendar_save_failed() { return store.save_failed; }
+
+void LoadEvents() { load_events_from(database_file()); }
+
+void SaveEvents() { save_events_to(database_file()); }

@@ -48,6 +48,8 @@ extern char wdaystr[5];
 inline constexpr const char* kDatabaseFile = "database.bin";
 inline constexpr std::size_t kCountSize = 4;
 inline constexpr std::size_t kEventRecordSize = 572;
+// The most events a load accepts, far more than anyone plans; the rest of a file is damage.
+inline constexpr std::size_t kMaxLoadedEvents = 100000;
 // Seconds a reminder is given at load: at least every interval, so each is announced at once.
 inline constexpr float kLoadedReminderTimer = 10800;
 
@@ -89,20 +91,39 @@ void rearm_notices(Event& event, double minutes_left);
 // The calendar's path: database.bin in the user's data folder (platform/runtime_files.h).
 std::string database_file();
 
-// Replaces `events` with the records of database.bin (empty when it is missing or unusable)
-// and gives every reminder kLoadedReminderTimer. Damage is reported on one stderr line.
+// What a load found.
+enum class LoadOutcome {
+  kClean,       // every byte read as records
+  kMissing,     // no file: an empty list, and the first save creates it
+  kDamaged,     // read, but not cleanly: the first save keeps the old file under a dated name
+  kUnreadable,  // there but not readable (permissions, a FIFO or folder in its place): never saved over
+};
+
+// Replaces `events` with the records of the file at `path` (empty when it is missing or
+// unusable) and gives every reminder kLoadedReminderTimer. Damage is reported on one stderr
+// line. The outcome decides what the saves to the same path do.
+LoadOutcome load_events_from(const std::string& path);
+// Replaces the file at `path` with `events`, atomically, keeping its identity (see
+// store_file.h). A file loaded damaged is first kept as "<path>.damaged-YYYYMMDD-HHMMSS"; an
+// unreadable one is never replaced. A failed save keeps the old file, the list unchanged, and
+// prints one line on stderr. Returns whether it saved.
+bool save_events_to(const std::string& path);
+// Whether the latest save failed (until one succeeds): the home scene shows it.
+bool calendar_save_failed();
+// The same for database_file().
 void LoadEvents();
-// Replaces database.bin with `events`, atomically: a failed save keeps the old file and
-// prints one line on stderr.
 void SaveEvents();
 
 // The file's bytes for a list, count first.
 std::vector<std::uint8_t> encode_events(const std::list<Event>& list);
-// The events of a file's bytes. Never reads past `size` and never holds more records than
-// the bytes can give; a record cut short keeps `defaults` in its missing bytes. The first
-// damage found goes to *why (left empty for a sound file).
-std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, const Event& defaults,
-                               std::string* why);
+// The events of a file's bytes: every whole record the count claims and every further whole
+// record that decodes, at most kMaxLoadedEvents. Never reads past `size`; a tail shorter than
+// a record is reported, never made an event. The damage found goes to *why (left empty for a
+// sound file).
+std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, std::string* why);
+// Whether 572 bytes look like a record the program writes: texts terminated, fields within
+// the editor's ranges, flags 0 or 1. Records past the file's count are loaded only then.
+bool record_decodes(const std::uint8_t* record);
 // Every reminder gets kLoadedReminderTimer.
 void arm_reminders(std::list<Event>& list);
 // Writes `list` to `path` through a temporary file beside it, renamed over it once it is on

@@ -1,8 +1,11 @@
 // Raw texture decoding and upload, with a visible placeholder for unusable files.
 #include "engine/texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -24,9 +27,14 @@ std::string size_text(std::int32_t width, std::int32_t height) {
 // The pixel byte count the header promises, or nullopt (with the cause) when the sizes are
 // impossible or the bytes after the header cannot hold it.
 std::optional<std::size_t> pixel_bytes_of(std::int32_t width, std::int32_t height, std::uint64_t available,
-                                          std::string* why) {
+                                          int max_side, std::string* why) {
   if (width <= 0 || height <= 0) {
     set_why(why, "width and height must be positive, got " + size_text(width, height));
+    return std::nullopt;
+  }
+  if (width > max_side || height > max_side) {
+    set_why(why, "size " + size_text(width, height) + " exceeds the graphics limit of " + std::to_string(max_side) +
+                     " pixels a side");
     return std::nullopt;
   }
   // Both are below 2^31, so the product fits in 64 bits.
@@ -63,13 +71,11 @@ RawImage placeholder_image() {
   return image;
 }
 
-std::optional<std::string> too_large_for_gl(const RawImage& image) {
+// The largest side the graphics library takes, within the file limit.
+int graphics_side_limit() {
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  if (max_size > 0 && (image.width > max_size || image.height > max_size))
-    return "size " + size_text(image.width, image.height) + " exceeds the graphics limit of " +
-           std::to_string(max_size);
-  return std::nullopt;
+  return max_size > 0 ? std::min<int>(max_size, kMaxTextureSide) : kMaxTextureSide;
 }
 
 }  // namespace
@@ -80,7 +86,7 @@ std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t
     return std::nullopt;
   }
   const std::int32_t width = read_le32(data), height = read_le32(data + 4);
-  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, size - kHeaderBytes, why);
+  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, size - kHeaderBytes, kMaxTextureSide, why);
   if (!bytes) return std::nullopt;
   RawImage image;
   image.width = width;
@@ -89,10 +95,12 @@ std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t
   return image;
 }
 
-std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why) {
-  const File file(std::fopen(path, "rb"));
+std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why, int max_side) {
+  std::string cause;
+  OpenResult opened = OpenResult::kMissing;
+  const File file(fopen_regular_file(path, &cause, &opened));
   if (!file) {
-    set_why(why, "cannot open file");
+    set_why(why, opened == OpenResult::kNotRegular ? cause : "cannot open file");
     return std::nullopt;
   }
   std::uint8_t header[kHeaderBytes];
@@ -106,7 +114,8 @@ std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why
     return std::nullopt;
   }
   const std::int32_t width = read_le32(header), height = read_le32(header + 4);
-  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, *available, why);
+  // The header is checked against the limits before a byte of the body is read.
+  const std::optional<std::size_t> bytes = pixel_bytes_of(width, height, *available, max_side, why);
   if (!bytes) return std::nullopt;
   // Only the promised pixels are read; anything after them is ignored.
   RawImage image;
@@ -130,13 +139,7 @@ bool LoadTexture(const char* path, GLuint& handle, bool clamp) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   }
   std::string why;
-  std::optional<RawImage> image = read_raw_texture_file(path, &why);
-  if (image) {
-    if (std::optional<std::string> limit = too_large_for_gl(*image)) {
-      why = *limit;
-      image.reset();
-    }
-  }
+  std::optional<RawImage> image = read_raw_texture_file(path, &why, graphics_side_limit());
   const bool used = image.has_value();
   if (!used) {
     std::fprintf(stderr, "pennuzzo: texture \"%s\": %s; using a placeholder\n", path, why.c_str());

@@ -17,12 +17,18 @@ struct RawImage {
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, bottom row first
 };
 
+// No picture of the program comes near this; a header beyond it is refused before its body
+// is read (a claimed 65536 x 4096 would otherwise mean reading 1 GiB first).
+inline constexpr int kMaxTextureSide = 8192;
+
 // Parses a whole file's bytes. On failure returns nullopt and puts the cause in *why.
 std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t size, std::string* why);
 
 // Reads and parses a file: the header first, then only the pixel bytes it promises, after
-// checking that the file holds them (so nothing is allocated beyond the file's size).
-std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why);
+// checking that neither side exceeds `max_side` and that the file holds them (so nothing is
+// allocated or read beyond the file's size). Only a regular file is read: a FIFO or a folder
+// in its place is refused at once, never waited on.
+std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why, int max_side = kMaxTextureSide);
 
 // Generates a texture name into `handle`, binds it and uploads the file's image with linear
 // filtering (clamped in s and t when asked). A missing or damaged file, or a picture larger

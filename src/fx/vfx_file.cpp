@@ -3,6 +3,7 @@
 #include "fx/vfx_file.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -107,13 +108,37 @@ const char* read_settings(std::FILE* f, VortexParticlesFX& e) {
   return nullptr;
 }
 
+bool count_within(const char* key, int value, std::string& why) {
+  if (value >= 0 && value <= kVfxMaxParticles) return true;
+  why = std::string(key) + " " + std::to_string(value) + " outside 0.." + std::to_string(kVfxMaxParticles);
+  return false;
+}
+
+bool seconds_within(const char* key, const float (&values)[2], float most, std::string& why) {
+  for (float v : values) {
+    if (std::isfinite(v) && v >= 0 && v <= most) continue;
+    why = std::string(key) + " " + std::to_string(v) + " outside 0.." + std::to_string(static_cast<int>(most)) + " s";
+    return false;
+  }
+  return true;
+}
+
+// The values that decide how many particles live and how often they come.
+bool within_bounds(const VortexParticlesFX& e, std::string& why) {
+  return count_within("particles_limit", e.particles_limit, why) &&
+         count_within("spawn_particles", e.spawn_particles[0], why) &&
+         count_within("spawn_particles", e.spawn_particles[1], why) &&
+         seconds_within("spawn_time", e.spawn_time, kVfxMaxSpawnTime, why) &&
+         seconds_within("particles_timelife", e.particles_timelife, kVfxMaxLifetime, why);
+}
+
 bool read_block(std::FILE* f, std::uint64_t file_bytes, VfxEmitterDescription& d, std::string& why) {
   if (!read_texture(f, file_bytes, d, why)) return false;
   if (const char* key = read_settings(f, d.emitter)) {
     why = std::string("no \"") + key + "\" where it belongs";
     return false;
   }
-  return true;
+  return within_bounds(d.emitter, why);
 }
 
 }  // namespace
@@ -129,10 +154,20 @@ bool parse_vfx(std::FILE* file, std::uint64_t file_bytes, std::vector<VfxEmitter
     why = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return false;
   }
+  int live_particles = 0;  // the sum of the emitters' limits, each within the bound
   while (!at_end(file)) {
+    if (out.size() == static_cast<std::size_t>(kVfxMaxEmitters)) {
+      why = "more than " + std::to_string(kVfxMaxEmitters) + " emitters";
+      return false;
+    }
     out.emplace_back();
     if (!read_block(file, file_bytes, out.back(), why)) {
       why = "emitter " + std::to_string(out.size()) + ": " + why;
+      return false;
+    }
+    live_particles += out.back().emitter.particles_limit;
+    if (live_particles > kVfxMaxParticles) {
+      why = "the emitters' particles_limit add up to more than " + std::to_string(kVfxMaxParticles);
       return false;
     }
   }

@@ -10,6 +10,16 @@
 
 #include "fx/vortex_fx.h"
 
+// What one effect file may ask for, so that its particles stay cheap to draw at the full frame
+// rate (bench/effect_cost measures the largest): the live particles of all its emitters
+// together, and any one burst, are at most kVfxMaxParticles; times between bursts and
+// lifetimes are finite, non-negative and at most the given seconds; a file holds at most
+// kVfxMaxEmitters blocks. A file beyond any of them is refused.
+inline constexpr int kVfxMaxParticles = 128;
+inline constexpr int kVfxMaxEmitters = 8;
+inline constexpr float kVfxMaxSpawnTime = 3600;
+inline constexpr float kVfxMaxLifetime = 60;
+
 // One block of the file: the emitter's settings (texture name 0, inactive) and its texture's
 // bytes, texture_width * texture_height * 4 of them, first row first.
 struct VfxEmitterDescription {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fx/vfx_file.h"
+#include "platform/regular_file.h"
 
 VortexFX sleep_fx;
 VortexFX smoke_fx;
@@ -53,9 +54,11 @@ GLuint create_texture(const VfxEmitterDescription& d) {
 // The whole file is parsed before anything changes, so a refused file keeps the old emitters.
 // The old emitters' textures stay with the graphics library.
 bool VortexFX::load(const char* path) {
-  std::FILE* f = std::fopen(path, "r");
+  std::string cause;
+  OpenResult opened = OpenResult::kMissing;
+  std::FILE* f = fopen_regular_file(path, &cause, &opened);
   if (!f) {
-    refuse(path, "cannot open the file");
+    refuse(path, opened == OpenResult::kNotRegular ? cause : "cannot open the file");
     return false;
   }
   std::vector<VfxEmitterDescription> blocks;

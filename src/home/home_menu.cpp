@@ -65,6 +65,17 @@ void print_clock_line(const std::tm& now) {
   glPrintText(x, 10, kTextSize, false, "%s", line.c_str());
 }
 
+// Just above the clock line, in red on a dark shadow, while the calendar is not on disk: the
+// user must not believe an event is kept when it would be lost at exit.
+void print_save_notice() {
+  if (!calendar_save_failed()) return;
+  glColor4f(0, 0, 0, 1);
+  glPrintText(kSaveNoticeX + 1.5f, kSaveNoticeY - 1.5f, kTextSize, false, "%s", kSaveNoticeText);
+  glColor4f(1, 0.15f, 0.15f, 1);
+  glPrintText(kSaveNoticeX, kSaveNoticeY, kTextSize, false, "%s", kSaveNoticeText);
+  glColor4f(1, 1, 1, 1);
+}
+
 void print_hover_label() {
   if (!state.hover_label[0]) return;
   const float width = static_cast<float>(window_width_px);
@@ -110,6 +121,7 @@ std::tm home_menu(SceneClocks clocks) {
   });
   const std::tm now = local_time_now();
   print_clock_line(now);
+  print_save_notice();
   print_hover_label();
   return now;
 }

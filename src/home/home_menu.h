@@ -21,7 +21,12 @@ struct WebSettings {
 };
 const WebSettings& web_settings();
 
-// Menu, then the clock line and the hover label; returns the local time the clock showed,
+// Shown just above the clock line while the latest save of the calendar failed.
+inline constexpr const char* kSaveNoticeText = "calendario non salvato";
+inline constexpr float kSaveNoticeX = 266;
+inline constexpr float kSaveNoticeY = 34;
+
+// Menu, then the clock line (with the save notice) and the hover label; returns the local time the clock showed,
 // which the due-event scan of the same frame uses.
 std::tm home_menu(SceneClocks clocks);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 extern char** environ;
@@ -21,8 +22,14 @@ const char* opener_program() {
   return configured && *configured ? configured : "xdg-open";
 }
 
+bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+// Schemes are case-insensitive: "HTTPS://" is as much a web address as "https://".
 bool is_web_address(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  return starts_with_ignoring_case(url, "http://") || starts_with_ignoring_case(url, "https://");
 }
 
 }  // namespace

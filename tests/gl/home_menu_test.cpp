@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
@@ -172,10 +174,62 @@ TEST_F(HomeMenu, TheDevelopersEntryOpensTheirSite) {
   EXPECT_EQ(running_openers(), 0) << "the finished opener was collected";
 }
 
+// Red pixels of the notice's line, just above the clock line.
+int notice_pixels() {
+  int red = 0;
+  for (float x = kSaveNoticeX; x < kSaveNoticeX + 23 * 10.25f; x += 1.5f)
+    for (float y = kSaveNoticeY; y < kSaveNoticeY + 20; y += 1.5f) {
+      const Rgba c = read_screen_pixel(x, y);
+      if (c.r > 200 && c.g < 90 && c.b < 90) ++red;
+    }
+  return red;
+}
+
+// A save that fails (here the folder cannot take the save's new file; for root too, a folder
+// stands at its temporary name) shows until a save succeeds.
+TEST_F(HomeMenu, AFailedSaveShowsOnTheClockLineUntilASaveSucceeds) {
+  events = {};
+  SaveEvents();
+  menu_frame();
+  EXPECT_EQ(notice_pixels(), 0);
+  const std::filesystem::path blocker = dir_.file("database.bin.tmp-" + std::to_string(getpid()));
+  std::filesystem::create_directory(blocker);
+  const bool root = geteuid() == 0;
+  if (!root) std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  testing::internal::CaptureStderr();
+  SaveEvents();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("not saved"), std::string::npos) << said;
+  menu_frame();
+  EXPECT_GT(notice_pixels(), 60) << "\"calendario non salvato\" in red";
+  save_back_buffer_png((std::filesystem::temp_directory_path() / "pennuzzo-save-notice.png").string());
+  if (!root) std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+  std::filesystem::remove(blocker);
+  SaveEvents();
+  menu_frame();
+  EXPECT_EQ(notice_pixels(), 0);
+}
+
 TEST(BrowserOpener, RefusesAddressesThatAreNotWebPages) {
   EXPECT_FALSE(open_url("--help"));
   EXPECT_FALSE(open_url("file:///etc/passwd"));
   EXPECT_FALSE(open_url("javascript:alert(1)"));
+  EXPECT_FALSE(open_url("httpx://example.org"));
+}
+
+// Schemes are case-insensitive; "true" stands in for the browser.
+TEST(BrowserOpener, TakesTheSchemeInAnyCase) {
+  const char* previous = std::getenv("PENNUZZO_OPENER");
+  const std::string saved = previous ? previous : "";
+  setenv("PENNUZZO_OPENER", "true", 1);
+  for (const char* url : {"HTTPS://example.org/", "Http://example.org/", "hTtPs://example.org/"})
+    EXPECT_TRUE(open_url(url)) << url;
+  if (previous) setenv("PENNUZZO_OPENER", saved.c_str(), 1);
+  else unsetenv("PENNUZZO_OPENER");
+  for (int i = 0; i < 200 && running_openers() > 0; ++i) {
+    reap_finished_openers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 TEST_F(HomeMenu, TheBubbleOpensTheQuizOnARandomQuestionDuringAnOffer) {

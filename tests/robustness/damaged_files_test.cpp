@@ -163,7 +163,8 @@ std::vector<DamageCase> damage_cases() {
              write_future_database(dir, 5);
              fs::resize_file(dir / "database.bin", 4 + 572 * 4 + 286);
            },
-       .stderr_holds = "loaded 5 events",
+       // The half record is reported, not made into an event; a save would first keep it aside.
+       .stderr_holds = "loaded 4 events",
        .database_left_as_it_was = true},
       {.name = "DatabaseCountOfAMillionOverThreeRecords",
        .damage =

@@ -32,7 +32,7 @@ class DueTimes : public testing::Test {
   Event restarted(const Event& e) {
     const Bytes bytes = encode_events({e});
     std::string why;
-    const auto loaded = decode_events(bytes.data(), bytes.size(), Event(), &why);
+    const auto loaded = decode_events(bytes.data(), bytes.size(), &why);
     EXPECT_EQ(why, "");
     EXPECT_EQ(loaded.size(), 1u);
     return loaded.front();

@@ -211,13 +211,16 @@ TEST_F(EventStoreFile, DamagedFilesLoadWhatTheyHoldAndSaySoOnce) {
       {"empty file", {}, 0, true},
       {"count cut short", {1, 0}, 0, true},
       {"count 0", file_of(0, 0), 0, false},
-      {"count 0 with records after it", file_of(0, 2), 0, true},
-      {"negative count", file_of(-1, 2), 0, true},
-      {"most negative count", file_of(INT_MIN, 1), 0, true},
+      // A count is a claim, the bytes are the data: whole records past it are read too.
+      {"count 0 with records after it", file_of(0, 2), 2, true},
+      {"negative count", file_of(-1, 2), 2, true},
+      {"most negative count", file_of(INT_MIN, 1), 1, true},
       {"huge count", file_of(INT_MAX, 2), 2, true},
       {"count beyond the records", file_of(5, 3), 3, true},
-      {"bytes after the last record", file_of(1, 2), 1, true},
+      {"a record past the count", file_of(1, 2), 2, true},
       {"a few stray bytes", file_of(2, 2, 3), 2, true},
+      {"a count beyond the records and a short tail", file_of(5, 3, 3), 3, true},
+      {"records past the count that are not records", file_of(1, 1, 2 * kEventRecordSize), 1, true},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,26 +233,18 @@ TEST_F(EventStoreFile, DamagedFilesLoadWhatTheyHoldAndSaySoOnce) {
   }
 }
 
-TEST_F(EventStoreFile, ARecordCutShortKeepsTheDefaultsInItsMissingBytes) {
+// Filled up from a fresh event's defaults it would be an appointment due at once; its bytes
+// are kept aside by the first save instead.
+TEST_F(EventStoreFile, ARecordCutShortIsReportedNotMadeAnEvent) {
   Event stored = reminder("tagliato", 1);
   stored.date = {9, 0x01020304, 1999};
   Bytes bytes = encode_events({appointment("intero", 1, 1, 2027, 0, 0), stored});
-  bytes.resize(4 + kEventRecordSize + 538);  // ends inside the month, two bytes of it read
+  bytes.resize(4 + kEventRecordSize + 538);  // ends inside the month
   write_file(database(), bytes);
-  pin(5, 6, 2031, 22, 10, 3);  // the defaults of a fresh event
   const std::string said = load();
   EXPECT_EQ(lines_in(said), 1u) << said;
-  ASSERT_EQ(events.size(), 2u);
-  const Event& cut = events.back();
-  EXPECT_STREQ(cut.name, "tagliato");
-  EXPECT_EQ(cut.date.day, 9);
-  EXPECT_EQ(cut.date.month, 0x0304) << "low bytes from the file, high bytes from the default 6";
-  EXPECT_EQ(cut.date.year, 2031);
-  EXPECT_EQ(cut.time.hour, 22);
-  EXPECT_EQ(cut.time.minute, 0);
-  EXPECT_EQ(cut.wday, 3);
-  EXPECT_EQ(cut.type, 0) << "the type was not in the file";
-  EXPECT_FALSE(cut.notified_60 || cut.notified_30 || cut.notified_due);
+  EXPECT_NE(said.find("538 bytes"), std::string::npos) << said;
+  EXPECT_EQ(names_of(events), std::vector<std::string>{"intero"});
 }
 
 TEST_F(EventStoreFile, TextWithoutItsTerminatorIsCutToFit) {

@@ -42,9 +42,11 @@ std::vector<BadFile> bad_files() {
       {"negative height", with_pixels(header(2, -1), 64), "positive"},
       {"one byte short", with_pixels(header(2, 2), 15), "holds 15"},
       {"header only", header(1, 1), "holds 0"},
-      // 2^31-1 squared times 4 overflows 32 and 63 bits' worth of naive int arithmetic.
-      {"overflowing", with_pixels(header(0x7fffffff, 0x7fffffff), 16), "needs"},
-      {"product past 2^32", with_pixels(header(65536, 65536), 16), "needs"},
+      // 2^31-1 squared times 4 overflows 32 and 63 bits' worth of naive int arithmetic; the
+      // side limit refuses such headers before the file's size is even looked at.
+      {"overflowing", with_pixels(header(0x7fffffff, 0x7fffffff), 16), "limit"},
+      {"product past 2^32", with_pixels(header(65536, 65536), 16), "limit"},
+      {"within the limit, beyond the file", with_pixels(header(kMaxTextureSide, kMaxTextureSide), 16), "needs"},
   };
 }
 

@@ -170,4 +170,48 @@ TEST(VfxFile, DamagedOrOversizedBlocksRefuseTheFile) {
   }
 }
 
+// Values past what the scene can draw at full rate refuse the file with one line naming the
+// key; the bounds themselves are accepted.
+TEST(VfxFile, ValuesBeyondTheDrawableBoundsRefuseTheFile) {
+  const std::string good = vfx_block();
+  const std::string most = std::to_string(kVfxMaxParticles);
+  struct Case {
+    std::string block;
+    const char* names;  // the key the diagnostic names; null when the block is accepted
+  };
+  const Case cases[] = {
+      {replaced(good, "particles_limit: 50", "particles_limit: 1000000000"), "particles_limit"},
+      {replaced(good, "particles_limit: 50", "particles_limit: -1"), "particles_limit"},
+      {replaced(good, "particles_limit: 50", "particles_limit: " + most), nullptr},
+      {replaced(good, "spawn_particles: 2 5", "spawn_particles: 2 " + std::to_string(kVfxMaxParticles + 1)), "spawn_particles"},
+      {replaced(good, "spawn_particles: 2 5", "spawn_particles: -3 5"), "spawn_particles"},
+      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: -0.5 0.75"), "spawn_time"},
+      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0.5 nan"), "spawn_time"},
+      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0 0"), nullptr},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 3 1e30"), "particles_timelife"},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 3 inf"), "particles_timelife"},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 0 60"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block.substr(c.block.find("particles_limit")));
+    const Parsed p = parse(vfx_header() + c.block);
+    EXPECT_EQ(p.ok, c.names == nullptr) << p.why;
+    if (c.names) {
+      EXPECT_NE(p.why.find(c.names), std::string::npos) << p.why;
+      EXPECT_EQ(p.why.find('\n'), std::string::npos);
+    }
+  }
+  // The bound holds for the emitters together, and for their number.
+  const std::string share = vfx_block("1 1 1 255 255 255 255", kVfxMaxParticles / kVfxMaxEmitters);
+  std::string many = vfx_header();
+  for (int i = 0; i < kVfxMaxEmitters; ++i) many += share;
+  EXPECT_TRUE(parse(many).ok) << parse(many).why;
+  const Parsed too_many = parse(many + vfx_block("1 1 1 255 255 255 255", 0));
+  EXPECT_FALSE(too_many.ok);
+  EXPECT_NE(too_many.why.find("emitters"), std::string::npos) << too_many.why;
+  const Parsed too_much = parse(vfx_header() + share + vfx_block("1 1 1 255 255 255 255", kVfxMaxParticles));
+  EXPECT_FALSE(too_much.ok);
+  EXPECT_NE(too_much.why.find("add up"), std::string::npos) << too_much.why;
+}
+
 }  // namespace

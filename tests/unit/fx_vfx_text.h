@@ -7,7 +7,7 @@
 inline std::string vfx_header(int version = 2) { return "VFX\nver: " + std::to_string(version) + "\n"; }
 
 // `texture` is the text after "texture:": width, height, blend mode and the pixel values.
-inline std::string vfx_block(const std::string& texture = "1 1 1 255 255 255 255", int particles_limit = 999) {
+inline std::string vfx_block(const std::string& texture = "1 1 1 255 255 255 255", int particles_limit = 50) {
   return "texture: " + texture + "\n" +
          "particles_limit: " + std::to_string(particles_limit) + "\n"
          "spawn_time: 0.5 0.75\n"
