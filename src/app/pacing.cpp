@@ -16,12 +16,12 @@
 #include "home/home_calm.h"
 #include "platform/clock.h"
 #include "platform/display_loss.h"
-#include "platform/x_wait.h"
 #include "platform/settings_parse.h"
+#include "platform/x_wait.h"
 
 namespace {
 
-constexpr unsigned kQuitWatchMs = 100;  // the longest wait: a termination signal is noticed within it
+constexpr unsigned kQuitWatchMs = 100;                 // the longest wait: a termination signal is noticed within it
 constexpr std::uint64_t kWindowCheckNs = 250'000'000;  // how often the window's existence is asked
 
 double target_fps = 60.0;
@@ -96,7 +96,8 @@ void configure_frame_rates_from_environment() {
   set_frame_rate(number_setting_from_environment({"PENNUZZO_FPS", 60, kLeastFrameRate, kMostFrameRate, true}));
   // The calm rate is at most the full one (any rate when frames are not paced).
   const double full = target_fps > 0 ? target_fps : kMostFrameRate;
-  set_calm_frame_rate(number_setting_from_environment({"PENNUZZO_CALM_FPS", std::min(15.0, full), kLeastFrameRate, full, true}));
+  set_calm_frame_rate(
+      number_setting_from_environment({"PENNUZZO_CALM_FPS", std::min(15.0, full), kLeastFrameRate, full, true}));
 }
 
 void configure_frame_pacing_from_environment() {

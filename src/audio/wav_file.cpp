@@ -142,8 +142,8 @@ WavOutcome read_wav_file(const char* path, WavSamples& samples) {
   }
   SF_INFO info{};
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);  // the descriptor stays ours to close
-  const WavOutcome outcome =
-      file ? read_and_close(file, info, status.st_size, samples) : fail(1, "the file cannot be opened as an audio file");
+  const WavOutcome outcome = file ? read_and_close(file, info, status.st_size, samples)
+                                  : fail(1, "the file cannot be opened as an audio file");
   close(fd);
   return outcome;
 }

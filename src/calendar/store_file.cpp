@@ -35,7 +35,7 @@ std::string keep_damaged_copy(const std::string& path, const std::tm& when, std:
   constexpr int kMostTries = 100;
   const std::string base = damaged_copy_name(path, when);
   for (int n = 1; n <= kMostTries; ++n) {
-    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     if (::link(path.c_str(), name.c_str()) == 0) return name;
     if (errno == EEXIST) continue;
     if (errno == ENOENT && ::access(path.c_str(), F_OK) != 0) return "";  // nothing left to keep

@@ -46,7 +46,8 @@ SettingValue read_number_setting(const NumberSetting& setting, const char* text)
     return {setting.fallback, quoted + " is not a number from 0 up; using " + number_text(setting.fallback)};
   if (*parsed == 0 && setting.zero_has_meaning) return {0, ""};
   if (*parsed < setting.least)
-    return {setting.least, quoted + " is below " + number_text(setting.least) + "; using " + number_text(setting.least)};
+    return {setting.least,
+            quoted + " is below " + number_text(setting.least) + "; using " + number_text(setting.least)};
   if (*parsed > setting.most)
     return {setting.most, quoted + " is above " + number_text(setting.most) + "; using " + number_text(setting.most)};
   return {*parsed, ""};

@@ -7,11 +7,11 @@
 #include <string>
 
 struct NumberSetting {
-  const char* name;      // the environment variable, named in the diagnostic
-  double fallback;       // used when it is unset or refused
-  double least;          // the smallest accepted value other than `zero`
-  double most;           // the largest accepted value
-  bool zero_has_meaning; // 0 is accepted as it is (its documented meaning), not clamped
+  const char* name;       // the environment variable, named in the diagnostic
+  double fallback;        // used when it is unset or refused
+  double least;           // the smallest accepted value other than `zero`
+  double most;            // the largest accepted value
+  bool zero_has_meaning;  // 0 is accepted as it is (its documented meaning), not clamped
 };
 
 struct SettingValue {

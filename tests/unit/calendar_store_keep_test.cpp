@@ -1,7 +1,7 @@
 // What a save does to a calendar file the loader could not fully read, the bound on a load,
 // and the file's identity (mode, owner, symlink, hard link) across a save.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,15 +67,36 @@ struct UncleanFile {
 
 TEST_F(EventStoreKeep, AnUncleanFileSurvivesTheFirstSave) {
   const UncleanFile cases[] = {
-      {"count 0 over two records", [](const fs::path& p) { write_file(p, records_with_count(0, {"a", "b"})); },
-       {"a", "b"}, true},
-      {"count 1 over three records", [](const fs::path& p) { write_file(p, records_with_count(1, {"a", "b", "c"})); },
-       {"a", "b", "c"}, true},
-      {"negative count over two records", [](const fs::path& p) { write_file(p, records_with_count(-7, {"a", "b"})); },
-       {"a", "b"}, true},
-      {"a tail shorter than a record", [](const fs::path& p) { write_file(p, records_with_count(2, {"a", "b"}, 100)); },
-       {"a", "b"}, true},
-      {"three bytes", [](const fs::path& p) { write_file(p, {1, 2, 3}); }, {}, true},
+      {"count 0 over two records",
+       [](const fs::path& p) {
+         write_file(p, records_with_count(0, {"a", "b"}));
+       },
+       {"a", "b"},
+       true},
+      {"count 1 over three records",
+       [](const fs::path& p) {
+         write_file(p, records_with_count(1, {"a", "b", "c"}));
+       },
+       {"a", "b", "c"},
+       true},
+      {"negative count over two records",
+       [](const fs::path& p) {
+         write_file(p, records_with_count(-7, {"a", "b"}));
+       },
+       {"a", "b"},
+       true},
+      {"a tail shorter than a record",
+       [](const fs::path& p) {
+         write_file(p, records_with_count(2, {"a", "b"}, 100));
+       },
+       {"a", "b"},
+       true},
+      {"three bytes",
+       [](const fs::path& p) {
+         write_file(p, {1, 2, 3});
+       },
+       {},
+       true},
       // Unreadable for root as well: a folder, and a link that loops.
       {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); }, {}, false},
       {"a symlink loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, {}, false},
@@ -190,7 +211,8 @@ TEST_F(EventStoreKeep, ASaveThroughASymlinkUpdatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(dir.file("synced/link.bin")));
   EXPECT_EQ(fs::file_size(dir.file("synced/deeper/calendar.bin")), 4 + 2 * kEventRecordSize);
   std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"calendar.bin", "database.bin", "deeper", "link.bin", "synced"}));
 }

@@ -18,11 +18,11 @@ TEST(NumberSettings, TextIsTakenClampedOrRefused) {
     bool complains;
   };
   const Case cases[] = {
-      {nullptr, 60, false}, {"30", 30, false},   {"12.5", 12.5, false}, {"+24", 24, false},  {"1e2", 100, false},
-      {"0", 0, false},      {"1", 1, false},     {"240", 240, false},   {"abc", 60, true},   {"", 60, true},
-      {"-5", 60, true},     {"nan", 60, true},   {"NaN", 60, true},     {"inf", 60, true},   {"60fps", 60, true},
-      {" 60", 60, true},    {"60 ", 60, true},   {"6,5", 60, true},     {"1e-12", 1, true},  {"0.001", 1, true},
-      {"1e400", 60, true},  {"241", 240, true},  {"1e9", 240, true},    {"-0", 0, false},
+      {nullptr, 60, false}, {"30", 30, false},  {"12.5", 12.5, false}, {"+24", 24, false}, {"1e2", 100, false},
+      {"0", 0, false},      {"1", 1, false},    {"240", 240, false},   {"abc", 60, true},  {"", 60, true},
+      {"-5", 60, true},     {"nan", 60, true},  {"NaN", 60, true},     {"inf", 60, true},  {"60fps", 60, true},
+      {" 60", 60, true},    {"60 ", 60, true},  {"6,5", 60, true},     {"1e-12", 1, true}, {"0.001", 1, true},
+      {"1e400", 60, true},  {"241", 240, true}, {"1e9", 240, true},    {"-0", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(unset)");
