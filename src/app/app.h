@@ -9,6 +9,13 @@ void display();
 // Graphics state, the 35 textures, the effects, the question bank and the saved events.
 void init();
 
+// The frame's picture: the 512-unit projection and the screen shown, drawn (or recorded, in
+// a retained frame) without clearing or presenting.
+void draw_frame_picture();
+// Retained frames on (the default) or off (every frame drawn and swapped whole); read first
+// from PENNUZZO_RETAINED (0 = off).
+void set_retained_frames(bool on);
+
 // Toolkit callbacks.
 void reshape(int width, int height);
 void mouse(int x, int y);
@@ -82,6 +89,10 @@ void request_counters();
 // The desktop pointer is read relative to the program's window (the current GLX drawable),
 // which gives the window's place on the desktop from the same query.
 void use_window_for_pointer();
+// The grid of the home scene's slow motions for the next frame, seconds: the calm period
+// while the scene is calm but the frames come at the full rate because the user is active
+// (the pupils follow at the full rate, the breathing steps at the calm rate); 0 otherwise.
+double slow_motion_grid(bool calm_scene, std::uint64_t since_activity_ns, double fps, double calm_fps);
 
 // Set by SIGTERM/SIGINT (async-signal-safe); within 0.1 s the program exits with status 0
 // through its exit handlers (which close the audio device).

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "engine/button.h"
 #include "engine/input_state.h"
+#include "gfx/frame_present.h"
 
 namespace {
 constexpr unsigned char kBackSpace = 8;
@@ -36,6 +37,7 @@ void report_click() {
 void reshape(int width, int height) {
   window_width_px = width;
   window_height_px = height;
+  force_whole_frame();
   glViewport(0, 0, width, height);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "engine/input_state.h"
 #include "home/home_calm.h"
+#include "home/owl_behaviour.h"
 #include "platform/clock.h"
 #include "platform/display_loss.h"
 #include "platform/settings_parse.h"
@@ -106,9 +107,19 @@ void configure_frame_pacing_from_environment() {
   glutIdleFunc(pace_idle);
 }
 
+double slow_motion_grid(bool calm_scene, std::uint64_t since_activity_ns, double fps, double calm) {
+  if (!(fps > 0 && calm > 0 && calm < fps)) return 0;  // unpaced, or no lower rate
+  const bool at_full_rate_for_the_user = frame_period_ns(calm_scene, since_activity_ns, fps, calm) <
+                                         frame_period_ns(calm_scene, ~std::uint64_t{0}, fps, calm);
+  return at_full_rate_for_the_user ? 1.0 / calm : 0.0;
+}
+
 void schedule_next_frame() {
   frame_posted = false;
   calm_at_last_frame = home_scene_calm();
+  const std::uint64_t now = monotonic_ns(), last_activity = last_user_activity_ns();
+  slow_motion_grid_s = static_cast<float>(
+      slow_motion_grid(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps));
   if (target_fps <= 0) glutPostRedisplay();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/retained_frame.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
 
@@ -22,12 +23,7 @@ void GetGlobalTime(float& elapsed) {
 }
 
 void DrawTexturedSquare(const GLfloat vertices[18], const GLfloat coords[12]) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, vertices);
-  glTexCoordPointer(2, GL_FLOAT, 0, coords);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  DrawVertexArrays(GL_TRIANGLES, vertices, coords, 6);
 }
 
 void PushScreenSpace() {
@@ -223,23 +219,17 @@ void RenderOnViewport() {
   PushScreenSpace();
   glEnable(GL_TEXTURE_2D);
   glTranslatef(256, 256, 0);
-  glBegin(GL_QUADS);
   glNormal3f(0, 0, 1);
-  glTexCoord2f(0, 0); glVertex3f(-256, -256, 0);
-  glTexCoord2f(1, 0); glVertex3f(256, -256, 0);
-  glTexCoord2f(1, 1); glVertex3f(256, 256, 0);
-  glTexCoord2f(0, 1); glVertex3f(-256, 256, 0);
-  glEnd();
+  const GLfloat vertices[12] = {-256, -256, 0, 256, -256, 0, 256, 256, 0, -256, 256, 0};
+  const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  DrawVertexArrays(GL_QUADS, vertices, coords, 4);
   PopScreenSpace();
 }
 
 void DrawRect(float w, float h, float top) {
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0); glVertex3f(-w / 2, -h / 2, 0);
-  glTexCoord2f(1, 0); glVertex3f(w / 2, -h / 2, 0);
-  glTexCoord2f(1, 1); glVertex3f(w / 2, h / 2 + top, 0);
-  glTexCoord2f(0, 1); glVertex3f(-w / 2, h / 2 + top, 0);
-  glEnd();
+  const GLfloat vertices[12] = {-w / 2, -h / 2, 0, w / 2, -h / 2, 0, w / 2, h / 2 + top, 0, -w / 2, h / 2 + top, 0};
+  const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  DrawVertexArrays(GL_QUADS, vertices, coords, 4);
 }
 
 vector3f GetOGLPos(int x, int y) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gfx/retained_frame.h"
 #include "fx/vortex_fx.h"
 
 namespace {
@@ -187,10 +188,5 @@ void VortexParticlesFX::apply_billboard(float, float, float) {}
 // Two triangles over (-h, -h)..(h, h); the vertex array is left enabled.
 void VortexParticlesFX::render_particle(float h) {
   const GLfloat vertices[18] = {-h, h, 0, -h, -h, 0, h, h, 0, h, h, 0, h, -h, 0, -h, -h, 0};
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, vertices);
-  glTexCoordPointer(2, GL_FLOAT, 0, plane_txtcoord_buffer);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  DrawVertexArrays(GL_TRIANGLES, vertices, plane_txtcoord_buffer, 6);
 }

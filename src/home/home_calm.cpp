@@ -1,4 +1,5 @@
-// The home scene's calm: only slow motions (breathing, blinks, pose changes) are on screen.
+// The home scene's calm: only slow motions are on screen (breathing, blinks, pose changes,
+// the sleeping owl's z's, the bob of the thought cloud and the badge).
 #include "home/home_calm.h"
 
 #include "audio/audio_engine.h"
@@ -8,8 +9,6 @@
 
 bool home_scene_calm() {
   const OwlState& s = owl_state();
-  const bool asleep_with_effect = s.anim == 2 && s.sleep_state == 2;
-  return menu_case_id < 0 && !spawn_question && !spawn_laugh && !s.laugh && n_notify == 0 && !new_notify &&
-         !asleep_with_effect && sleep_fx.particle_count() == 0 && smoke_fx.particle_count() == 0 &&
+  return menu_case_id < 0 && !spawn_question && !spawn_laugh && !s.laugh && smoke_fx.particle_count() == 0 &&
          !AudioEngine.playing(0);
 }

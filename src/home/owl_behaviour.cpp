@@ -2,6 +2,7 @@
 // and the offer's time-out. Everything advances by dt, and only on the home scene.
 #include "home/owl_behaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,12 +72,21 @@ void draw_random_starts(OwlState& s) {
   s.random_starts_drawn = true;
 }
 
+float slow_motion_grid_s = 0;
+
+float slow_motion_clock(float bt, bool laughing) {
+  if (laughing || !(slow_motion_grid_s > 0)) return bt;
+  // A grid instant that single precision puts a hair below its multiple still counts as it.
+  const float steps = std::floor(bt / slow_motion_grid_s + 1e-4f);
+  return std::min(bt, steps * slow_motion_grid_s);
+}
+
 float advance_breath(OwlState& s, float dt) {
   s.bt += dt;
   // Wound back by whole periods outside a laugh, so that single precision still resolves a
   // frame's time after days of running (the breathing would stutter, then stop, otherwise).
   if (!s.laugh && s.bt > kBtWindBack) s.bt -= kBtWindBack;
-  return 3 * std::sin(2 * s.bt);
+  return 3 * std::sin(2 * slow_motion_clock(s.bt, s.laugh));
 }
 
 vector3f clamp_pupil(vector3f offset) {

@@ -49,9 +49,19 @@ void reset_owl_state();
 // next_std, next_swap; later calls do nothing.
 void draw_random_starts(OwlState& s);
 
-// Advances bt by dt and returns the breathing stretch 3 sin(2 bt). Outside a laugh
-// bt is kept below about 3217 s by whole periods of every motion it drives.
+// Advances bt by dt and returns the breathing stretch 3 sin(2 bt), bt taken on the
+// slow motions' grid. Outside a laugh bt is kept below about 3217 s by whole periods of every
+// motion it drives.
 float advance_breath(OwlState& s, float dt);
+
+// The grid of the slow motions (breathing, the bob of the cloud, the bubble and the badge),
+// in seconds of bt; 0 for none. While frames come faster than the calm rate only because the
+// user is active, the frame loop sets it to the calm period: those motions then move only at
+// the calm rate's instants, and the frames in between change nothing but the pupils.
+extern float slow_motion_grid_s;
+// bt sampled on that grid: the latest grid instant not after it (bt itself without a grid,
+// or during a laugh, whose bounce is fast). At a grid instant it is bt.
+float slow_motion_clock(float bt, bool laughing);
 
 // Displacement of a pupil layer toward the pointer: an offset longer than 4 becomes 5 long.
 vector3f clamp_pupil(vector3f offset);

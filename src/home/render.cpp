@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "gfx/retained_frame.h"
 #include "home/desktop_notices.h"
 #include "home/due_event_watcher.h"
 #include "home/home_menu.h"
@@ -108,6 +109,7 @@ void Render() {
   draw_backdrop();
   begin_blending();
   draw_tree();
+  mark_static_layers();
   glPushMatrix();
     glTranslatef(kOwlX, kOwlY, 0);
     const vector3f pointer_pos = map_desktop_pointer(s);
@@ -117,14 +119,15 @@ void Render() {
     update_owl_behaviour(s, pointer_pos, look_ahead, breath, dt);
     draw_owl(s, eyes, look_ahead, breath);
     if (spawn_question) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
-    if (new_notify || spawn_question) draw_thought_cloud(s.bt);
+    const float slow_bt = slow_motion_clock(s.bt, s.laugh);
+    if (new_notify || spawn_question) draw_thought_cloud(slow_bt);
     // The menu, the scan, the bubble and the badge: the scan uses the clock line's time.
     const SceneClocks clocks{s.bt, s.laugh, s.lte};
     const std::tm now = home_menu(clocks);
     due_event_scan(now, reminder_time);
     announce_new_notices(now);
     bubble_button(clocks);
-    notify_sound_and_badge(s.play_sfx_te, s.bt, dt);
+    notify_sound_and_badge(s.play_sfx_te, slow_bt, dt);
     run_effects(plan_effects(s), dt);
     run_question_sound(s);
     run_question_time_out(s, dt);

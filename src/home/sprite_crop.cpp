@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "gfx/retained_frame.h"
 
 namespace {
 
@@ -47,17 +48,18 @@ SpriteCrop read_crop_from_texture(GLuint texture) {
   return crop_for_texels(texels.data(), width, height);
 }
 
+// All parts as one list of quads.
 void draw_parts(const std::vector<TexRect>& parts, float left, float right, float bottom, float top) {
-  glBegin(GL_QUADS);
+  std::vector<GLfloat> xyz, st;
+  xyz.reserve(parts.size() * 12);
+  st.reserve(parts.size() * 8);
   for (const TexRect& c : parts) {
     const float x0 = left + (right - left) * c.u0, x1 = left + (right - left) * c.u1;
     const float y0 = bottom + (top - bottom) * c.v0, y1 = bottom + (top - bottom) * c.v1;
-    glTexCoord2f(c.u0, c.v0); glVertex3f(x0, y0, 0);
-    glTexCoord2f(c.u1, c.v0); glVertex3f(x1, y0, 0);
-    glTexCoord2f(c.u1, c.v1); glVertex3f(x1, y1, 0);
-    glTexCoord2f(c.u0, c.v1); glVertex3f(x0, y1, 0);
+    xyz.insert(xyz.end(), {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0});
+    st.insert(st.end(), {c.u0, c.v0, c.u1, c.v0, c.u1, c.v1, c.u0, c.v1});
   }
-  glEnd();
+  DrawVertexArrays(GL_QUADS, xyz.data(), st.data(), static_cast<int>(parts.size() * 4));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The home scene's calm, which lets the frame pacing slow down: anything lively ends it.
+// The home scene's calm, which lets the frame pacing slow down: anything lively ends it, the
+// slow motions (the z's of sleep, a due event's cloud and badge bobbing) do not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,21 +24,28 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
       {"a question offer", [] { spawn_question = true; }},
       {"a laugh asked for", [] { spawn_laugh = true; }},
       {"a laugh", [] { owl_state().laugh = true; }},
-      {"a due event counted", [] { n_notify = 1; }},
-      {"a due event found", [] { new_notify = true; }},
-      {"asleep with the z's", [] {
-         owl_state().anim = 2;
-         owl_state().sleep_state = 2;
-       }},
   };
   for (const auto& [what, make_lively] : lively) {
     everything_quiet();
     make_lively();
     EXPECT_FALSE(home_scene_calm()) << what;
   }
-  everything_quiet();
-  owl_state().anim = 2;  // drowsy, not yet asleep: no effect plays
-  EXPECT_TRUE(home_scene_calm());
+  const std::vector<std::pair<std::string, std::function<void()>>> slow = {
+      {"drowsy", [] { owl_state().anim = 2; }},
+      {"asleep with the z's", [] {
+         owl_state().anim = 2;
+         owl_state().sleep_state = 2;
+       }},
+      {"a due event counted and found: badge and cloud", [] {
+         n_notify = 1;
+         new_notify = true;
+       }},
+  };
+  for (const auto& [what, make_slow] : slow) {
+    everything_quiet();
+    make_slow();
+    EXPECT_TRUE(home_scene_calm()) << what;
+  }
   everything_quiet();
 }
 

@@ -1,0 +1,42 @@
+// Presenting retained frames: partial copies where possible, whole swaps otherwise.
+#include "gfx/frame_present.h"
+
+#include <GL/freeglut.h>
+
+#include "gfx/retained_frame.h"
+#include "platform/present.h"
+
+namespace {
+bool whole_requested = true;
+bool partial_allowed = true;
+long damage_px = 0;
+unsigned long presents = 0;
+}  // namespace
+
+void force_whole_frame() { whole_requested = true; }
+
+bool partial_present_in_use() { return partial_allowed && partial_present_available(); }
+
+bool present_retained_frame() {
+  if (!recording_frame()) return false;  // the frame was presented already, by a frame run inside it
+  const bool partial = partial_present_in_use();
+  const PixelRect damage = finish_retained_frame(whole_requested, partial);
+  whole_requested = false;
+  damage_px = damage.area();
+  if (damage.empty()) return false;
+  glFlush();
+  glFinish();
+  if (partial) present_back_buffer_rect(damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
+  else glutSwapBuffers();
+  ++presents;
+  return true;
+}
+
+long last_frame_damage_px() { return damage_px; }
+
+unsigned long frames_presented() { return presents; }
+
+void allow_partial_present(bool allowed) {
+  if (allowed != partial_allowed) whole_requested = true;
+  partial_allowed = allowed;
+}

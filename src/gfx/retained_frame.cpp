@@ -1,0 +1,373 @@
+// The retained frame: recording draw calls, comparing two frames' lists, replaying a list
+// inside the damaged rectangle.
+#include "gfx/retained_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+FrameRecord records[2];
+int recording_index = 0;  // records[recording_index] is recorded; the other is the last presented
+bool recording = false;
+bool have_presented = false;
+
+FrameRecord& recorded() { return records[recording_index]; }
+FrameRecord& presented() { return records[1 - recording_index]; }
+
+PixelRect current_viewport() {
+  GLint v[4] = {};
+  glGetIntegerv(GL_VIEWPORT, v);
+  return {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+}
+
+DrawState current_draw_state(GLenum mode) {
+  DrawState s;
+  s.mode = mode;
+  GLint texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  s.textured = glIsEnabled(GL_TEXTURE_2D);
+  s.texture = s.textured ? static_cast<GLuint>(texture) : 0;
+  s.blend = glIsEnabled(GL_BLEND);
+  // State that cannot change the pixels keeps its default, so it makes no draw differ.
+  if (s.blend) {
+    glGetIntegerv(GL_BLEND_SRC, &s.blend_src);
+    glGetIntegerv(GL_BLEND_DST, &s.blend_dst);
+  }
+  glGetFloatv(GL_CURRENT_COLOR, s.colour);
+  glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+  glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+  return s;
+}
+
+bool same_state(const DrawState& a, const DrawState& b) {
+  return a.mode == b.mode && a.texture == b.texture && a.textured == b.textured && a.blend == b.blend &&
+         a.blend_src == b.blend_src && a.blend_dst == b.blend_dst &&
+         std::memcmp(a.colour, b.colour, sizeof a.colour) == 0 &&
+         std::memcmp(a.modelview, b.modelview, sizeof a.modelview) == 0 &&
+         std::memcmp(a.projection, b.projection, sizeof a.projection) == 0;
+}
+
+// Column-major 4x4 times a point (x, y, z, 1).
+void transform(const GLfloat m[16], const double in[4], double out[4]) {
+  for (int row = 0; row < 4; ++row) {
+    out[row] = m[row] * in[0] + m[4 + row] * in[1] + m[8 + row] * in[2] + m[12 + row] * in[3];
+  }
+}
+
+// Sets only what differs from the state of the previous replayed draw.
+void apply_state(const DrawState& s, const DrawState* previous) {
+  if (!previous || previous->textured != s.textured) {
+    if (s.textured) glEnable(GL_TEXTURE_2D);
+    else glDisable(GL_TEXTURE_2D);
+  }
+  if (!previous || previous->texture != s.texture) glBindTexture(GL_TEXTURE_2D, s.texture);
+  if (!previous || previous->blend != s.blend) {
+    if (s.blend) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+  }
+  if (!previous || previous->blend_src != s.blend_src || previous->blend_dst != s.blend_dst) {
+    glBlendFunc(static_cast<GLenum>(s.blend_src), static_cast<GLenum>(s.blend_dst));
+  }
+  glColor4fv(s.colour);
+  if (!previous || std::memcmp(previous->projection, s.projection, sizeof s.projection) != 0) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(s.projection);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  if (!previous || std::memcmp(previous->modelview, s.modelview, sizeof s.modelview) != 0) {
+    glLoadMatrixf(s.modelview);
+  }
+}
+
+// The static layers composed once: a texture of the viewport's size holding what the frame's
+// first draws leave on a cleared window, and the draws it was made from.
+struct ComposedLayers {
+  GLuint texture = 0;
+  PixelRect size;
+  FrameRecord made_from;
+  bool valid = false;
+};
+ComposedLayers composed;
+
+bool same_static_layers(const FrameRecord& frame, const ComposedLayers& layers) {
+  if (!layers.valid || frame.static_count != layers.made_from.draws.size()) return false;
+  const PixelRect& a = frame.viewport;
+  const PixelRect& b = layers.size;
+  if (a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1) return false;
+  for (std::size_t i = 0; i < frame.static_count; ++i) {
+    if (!frame.same_draw(i, layers.made_from, i)) return false;
+  }
+  return true;
+}
+
+// Keeps everything a replay changes, so the program's own state is as it was afterwards.
+class SavedGlState {
+ public:
+  SavedGlState() {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_SCISSOR_BIT |
+                 GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+    glGetIntegerv(GL_MATRIX_MODE, &matrix_mode_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+  }
+  ~SavedGlState() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrix_mode_));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));  // the binding is no attribute
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  SavedGlState(const SavedGlState&) = delete;
+  SavedGlState& operator=(const SavedGlState&) = delete;
+
+ private:
+  GLint texture_ = 0, matrix_mode_ = GL_MODELVIEW;
+};
+
+void scissor_to(const PixelRect& area) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+}
+
+// Draws the recorded calls first..end that can touch `area`.
+void replay_draws(const FrameRecord& frame, std::size_t first, std::size_t end, const PixelRect& area) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  const DrawState* previous = nullptr;
+  for (std::size_t i = first; i < end; ++i) {
+    const RecordedDraw& draw = frame.draws[i];
+    if (!draw.bounds.intersects(area)) continue;
+    apply_state(draw.state, previous);
+    previous = &draw.state;
+    glVertexPointer(3, GL_FLOAT, 0, frame.xyz.data() + draw.first * 3);
+    glTexCoordPointer(2, GL_FLOAT, 0, frame.st.data() + draw.first * 2);
+    glDrawArrays(draw.state.mode, 0, static_cast<GLsizei>(draw.count));
+  }
+}
+
+bool fits_in_a_texture(const PixelRect& v) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return v.x1 - v.x0 <= largest && v.y1 - v.y0 <= largest;
+}
+
+// Draws the frame's static layers over the whole viewport and keeps the result as a texture.
+void compose_static_layers(const FrameRecord& frame) {
+  SavedGlState saved;
+  const PixelRect& v = frame.viewport;
+  scissor_to(v);
+  glClear(GL_COLOR_BUFFER_BIT);
+  replay_draws(frame, 0, frame.static_count, v);
+  if (!composed.texture) glGenTextures(1, &composed.texture);
+  glBindTexture(GL_TEXTURE_2D, composed.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glReadBuffer(GL_BACK);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0, 0);
+  composed.size = v;
+  composed.made_from.clear();
+  composed.made_from.viewport = v;
+  for (std::size_t i = 0; i < frame.static_count; ++i) {
+    const RecordedDraw& d = frame.draws[i];
+    composed.made_from.add(d.state, frame.xyz.data() + d.first * 3, frame.st.data() + d.first * 2, d.count);
+  }
+  composed.valid = true;
+}
+
+// The composed layers texel for pixel over the viewport: nearest texels at pixel centres and
+// the texture's colour replacing the fragment's, so each pixel is what the layers left.
+void draw_composed_layers() {
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, composed.texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  static const GLfloat corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+  static const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners);
+  glTexCoordPointer(2, GL_FLOAT, 0, coords);
+  glDrawArrays(GL_QUADS, 0, 4);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// Clears `area` and draws every recorded call that can touch it, clipped to it; the static
+// layers come from their composed picture when it is current. The GL state is put back.
+void replay(const FrameRecord& frame, const PixelRect& area, bool layers_composed) {
+  SavedGlState saved;
+  scissor_to(area);
+  glClear(GL_COLOR_BUFFER_BIT);
+  std::size_t first = 0;
+  if (layers_composed) {
+    draw_composed_layers();
+    first = frame.static_count;
+  }
+  replay_draws(frame, first, frame.draws.size(), area);
+}
+
+}  // namespace
+
+bool PixelRect::intersects(const PixelRect& other) const {
+  return !empty() && !other.empty() && x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+}
+
+PixelRect PixelRect::clipped_to(const PixelRect& bounds) const {
+  PixelRect r{std::max(x0, bounds.x0), std::max(y0, bounds.y0), std::min(x1, bounds.x1), std::min(y1, bounds.y1)};
+  return r.empty() ? PixelRect{} : r;
+}
+
+void PixelRect::unite(const PixelRect& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  x0 = std::min(x0, other.x0);
+  y0 = std::min(y0, other.y0);
+  x1 = std::max(x1, other.x1);
+  y1 = std::max(y1, other.y1);
+}
+
+PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t count, const PixelRect& viewport) {
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool any = false;
+  const double width = viewport.x1 - viewport.x0, height = viewport.y1 - viewport.y0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double object[4] = {xyz[i * 3], xyz[i * 3 + 1], xyz[i * 3 + 2], 1};
+    double eye[4], clip[4];
+    transform(state.modelview, object, eye);
+    transform(state.projection, eye, clip);
+    // Behind the eye or degenerate: no bound can be trusted, so assume the whole viewport.
+    if (!(clip[3] > 0) || !std::isfinite(clip[0]) || !std::isfinite(clip[1])) return viewport;
+    const double x = viewport.x0 + (clip[0] / clip[3] + 1) * width / 2;
+    const double y = viewport.y0 + (clip[1] / clip[3] + 1) * height / 2;
+    if (!any) {
+      min_x = max_x = x;
+      min_y = max_y = y;
+      any = true;
+    }
+    min_x = std::min(min_x, x);
+    max_x = std::max(max_x, x);
+    min_y = std::min(min_y, y);
+    max_y = std::max(max_y, y);
+  }
+  if (!any) return {};
+  // A pixel more each way covers the rasteriser's rounding of vertex positions.
+  auto clamp = [](double v) { return static_cast<int>(std::clamp(v, -1e6, 1e6)); };
+  const PixelRect r{clamp(std::floor(min_x)) - 1, clamp(std::floor(min_y)) - 1, clamp(std::ceil(max_x)) + 1,
+                    clamp(std::ceil(max_y)) + 1};
+  return r.clipped_to(viewport);
+}
+
+void FrameRecord::clear() {
+  static_count = 0;
+  draws.clear();
+  xyz.clear();
+  st.clear();
+  viewport = {};
+}
+
+void FrameRecord::add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count) {
+  RecordedDraw draw;
+  draw.state = state;
+  draw.first = xyz.size() / 3;
+  draw.count = count;
+  draw.bounds = window_bounds(state, vertices, count, viewport);
+  xyz.insert(xyz.end(), vertices, vertices + count * 3);
+  st.insert(st.end(), coords, coords + count * 2);
+  draws.push_back(draw);
+}
+
+bool FrameRecord::same_draw(std::size_t index, const FrameRecord& other, std::size_t other_index) const {
+  const RecordedDraw& a = draws[index];
+  const RecordedDraw& b = other.draws[other_index];
+  if (a.count != b.count || !same_state(a.state, b.state)) return false;
+  return std::memcmp(xyz.data() + a.first * 3, other.xyz.data() + b.first * 3, a.count * 3 * sizeof(GLfloat)) == 0 &&
+         std::memcmp(st.data() + a.first * 2, other.st.data() + b.first * 2, a.count * 2 * sizeof(GLfloat)) == 0;
+}
+
+PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {
+  const PixelRect& v = after.viewport;
+  if (v.x0 != before.viewport.x0 || v.y0 != before.viewport.y0 || v.x1 != before.viewport.x1 ||
+      v.y1 != before.viewport.y1) {
+    return after.viewport;
+  }
+  const std::size_t n_before = before.draws.size(), n_after = after.draws.size();
+  std::size_t prefix = 0;
+  while (prefix < n_before && prefix < n_after && before.same_draw(prefix, after, prefix)) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < n_before - prefix && suffix < n_after - prefix &&
+         before.same_draw(n_before - 1 - suffix, after, n_after - 1 - suffix)) {
+    ++suffix;
+  }
+  PixelRect damage;
+  const std::size_t end_before = n_before - suffix, end_after = n_after - suffix;
+  for (std::size_t i = prefix; i < std::max(end_before, end_after); ++i) {
+    const bool in_before = i < end_before, in_after = i < end_after;
+    if (in_before && in_after && before.same_draw(i, after, i)) continue;
+    if (in_before) damage.unite(before.draws[i].bounds);
+    if (in_after) damage.unite(after.draws[i].bounds);
+  }
+  return damage.clipped_to(after.viewport);
+}
+
+void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int count) {
+  if (count <= 0) return;
+  if (recording) {
+    recorded().add(current_draw_state(mode), xyz, st, static_cast<std::size_t>(count));
+    return;
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz);
+  glTexCoordPointer(2, GL_FLOAT, 0, st);
+  glDrawArrays(mode, 0, count);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void begin_retained_frame() {
+  recorded().clear();
+  recorded().viewport = current_viewport();
+  recording = true;
+}
+
+bool recording_frame() { return recording; }
+
+void mark_static_layers() {
+  if (recording) recorded().static_count = recorded().draws.size();
+}
+
+PixelRect finish_retained_frame(bool whole, bool back_buffer_kept) {
+  recording = false;
+  const FrameRecord& frame = recorded();
+  if (whole) composed.valid = false;  // textures may have changed under their names
+  PixelRect damage = whole || !have_presented ? frame.viewport : damage_between(presented(), frame);
+  if (!damage.empty() && !back_buffer_kept) damage = frame.viewport;
+  bool layers_composed = frame.static_count > 0 && same_static_layers(frame, composed);
+  if (frame.static_count > 0 && !layers_composed && !damage.empty() && fits_in_a_texture(frame.viewport)) {
+    compose_static_layers(frame);  // it draws over the whole window, so all of it is drawn again
+    damage = frame.viewport;
+    layers_composed = true;
+  }
+  if (!damage.empty()) replay(frame, damage, layers_composed);
+  recording_index = 1 - recording_index;
+  have_presented = true;
+  return damage;
+}
+
+const FrameRecord& current_frame_record() { return recording ? recorded() : presented(); }

@@ -1,0 +1,95 @@
+// The retained frame: while a frame records, every draw call of the drawing helpers is kept
+// (vertices, texture coordinates, both matrices, colour, texture and blending) instead of
+// being drawn. At the frame end the list is compared with the last presented one; only the
+// rectangle in which they differ is cleared, drawn again from the list (scissored) and
+// presented; a frame that differs nowhere is neither drawn nor presented. Outside a recording
+// (the GL tests' frames, for instance) the helpers draw at once.
+//
+// Replaying loads the recorded matrices and draws the recorded vertices, so GL transforms
+// them exactly as it would have at once: the picture is the same bit for bit. The list knows
+// textures by name only: a texture whose texels change under the same name needs a whole
+// frame, which also composes the static layers afresh.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+// Window pixels, origin at the bottom left as GL counts them; x1 and y1 are one past the end.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+  bool intersects(const PixelRect& other) const;
+  PixelRect clipped_to(const PixelRect& bounds) const;
+  void unite(const PixelRect& other);  // grows to the bounding rectangle of both
+};
+
+// The GL state one draw call depends on.
+struct DrawState {
+  GLenum mode = GL_TRIANGLES;  // GL_TRIANGLES or GL_QUADS
+  GLuint texture = 0;
+  bool textured = false;
+  bool blend = false;
+  GLint blend_src = GL_ONE, blend_dst = GL_ZERO;
+  GLfloat colour[4] = {1, 1, 1, 1};
+  GLfloat modelview[16] = {};
+  GLfloat projection[16] = {};
+};
+
+// One recorded draw call: its state, its vertices in the frame's pools, and the window
+// pixels it can touch (its transformed vertices' bounding box, one pixel wider each way).
+struct RecordedDraw {
+  DrawState state;
+  std::size_t first = 0, count = 0;
+  PixelRect bounds;
+};
+
+struct FrameRecord {
+  std::vector<RecordedDraw> draws;
+  std::vector<GLfloat> xyz;  // 3 floats per vertex
+  std::vector<GLfloat> st;   // 2 floats per vertex
+  PixelRect viewport;
+  std::size_t static_count = 0;  // the first draws are the static layers (mark_static_layers)
+
+  void clear();
+  // Appends one draw call; its bounds come from the state's matrices and the viewport.
+  void add(const DrawState& state, const GLfloat* xyz, const GLfloat* st, std::size_t count);
+  // The same state and bit-identical vertices.
+  bool same_draw(std::size_t index, const FrameRecord& other, std::size_t other_index) const;
+};
+
+// The window pixels a draw call can touch under its matrices and the viewport.
+PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t count, const PixelRect& viewport);
+
+// The rectangle outside which both frames leave every pixel the same: the draws that both
+// begin and end with are matched in order; of the rest, draws at the same place in the middle
+// that match cost nothing, and every other draw of either frame adds its bounds. A different
+// viewport damages the whole new one.
+PixelRect damage_between(const FrameRecord& before, const FrameRecord& after);
+
+// The one drawing helper under every textured quad and triangle list of the program: draws
+// `count` vertices of 3 floats with texture coordinates of 2 floats as `mode` (GL_QUADS or
+// GL_TRIANGLES) from vertex arrays, or records them while a frame records. Drawing leaves the
+// vertex array enabled and the coordinate array disabled.
+void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int count);
+
+// From now until finish_retained_frame, draw calls are recorded, not drawn.
+void begin_retained_frame();
+bool recording_frame();
+// The draws recorded so far in this frame are its static layers, the same frame after frame
+// (a screen's backdrop): they are composed once into a picture of the window's size, which
+// replaces them wherever the frame is drawn again, until they or the window's size change.
+// Does nothing outside a recording.
+void mark_static_layers();
+// Ends the recording and brings the back buffer up to date: clears the damaged rectangle to
+// the current clear colour and draws the list again inside it. With whole set, or on the
+// first frame, the whole viewport counts as damaged; when the back buffer has not kept the
+// last frame's pixels (back_buffer_kept false) any damage grows to the whole viewport.
+// Returns the rectangle drawn, empty when nothing changed. The list becomes the last
+// presented frame.
+PixelRect finish_retained_frame(bool whole, bool back_buffer_kept);
+// The frame list being recorded, or the last one finished.
+const FrameRecord& current_frame_record();

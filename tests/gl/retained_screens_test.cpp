@@ -1,0 +1,269 @@
+// Every screen's frames drawn both ways, with the program's own art: at once, as frames were
+// always drawn, and retained (recorded, compared, replayed into the damaged rectangle on top
+// of the last frame's pixels). Each state runs a dozen frames twice from the same start; the
+// two pictures of every frame must agree within 1 per channel.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/program_state.h"
+#include "audio/audio_engine.h"
+#include "calendar/event.h"
+#include "engine/input_state.h"
+#include "gfx/frame_present.h"
+#include "gfx/retained_frame.h"
+#include "home/owl_behaviour.h"
+#include "platform/local_time.h"
+#include "platform/pointer.h"
+#include "quiz/question.h"
+#include "shared/navigation.h"
+#include "shared/state.h"
+#include "support/calendar_time.h"
+#include "support/gl_test_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kFrames = 12;
+constexpr float kFrameSeconds = 1.0f / 60;
+constexpr long kWindowPixels = static_cast<long>(kTestWindowSize) * kTestWindowSize;
+
+using Pixels = std::vector<unsigned char>;
+
+Pixels read_back_buffer() {
+  Pixels rgba(kWindowPixels * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kTestWindowSize, kTestWindowSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
+struct Difference {
+  int largest = 0;
+  long pixels = 0;
+};
+
+Difference compare(const Pixels& a, const Pixels& b) {
+  Difference d;
+  for (std::size_t i = 0; i < a.size(); i += 4) {
+    int here = 0;
+    for (int c = 0; c < 4; ++c) here = std::max(here, std::abs(a[i + c] - b[i + c]));
+    d.largest = std::max(d.largest, here);
+    if (here > 0) ++d.pixels;
+  }
+  return d;
+}
+
+// Thursday 17 December 2026, 10:40:15.
+std::tm pinned_now() {
+  std::tm t = local_tm(17, 12, 2026, 10, 40, 4);
+  t.tm_sec = 15;
+  return t;
+}
+
+void pin_desktop_pointer_at_window_pixel(float x, float y) {
+  const DesktopPoint p{static_cast<float>(glutGet(GLUT_WINDOW_X)) + x, static_cast<float>(glutGet(GLUT_WINDOW_Y)) + y};
+  pin_desktop_pointer(&p);
+}
+
+// The whole program state a frame reads, as at start-up with no timer due by itself.
+void fresh_program_state() {
+  reset_program_state();
+  std::srand(1234);
+  const std::tm now = pinned_now();
+  pin_local_time(&now);
+  frame_local_time = now;
+  OwlState& s = owl_state();
+  draw_random_starts(s);
+  s.next_sq = s.next_ce = s.next_st = s.next_swap = 5000;
+  AudioEngine.kill_static(0);
+  slow_motion_grid_s = 0;
+  global_time = kFrameSeconds;
+  point_at_screen(256, 256);
+  pin_desktop_pointer_at_window_pixel(-600, 40);  // far away: the window sees no pointer
+  glColor4f(1, 1, 1, 1);
+}
+
+Event appointment_at(int hour, int minute, const char* name) {
+  Event e;
+  std::snprintf(e.name, sizeof e.name, "%s", name);
+  e.type = 0;
+  e.date = {17, 12, 2026};
+  e.time = {hour, minute};
+  return e;
+}
+
+struct State {
+  std::string name;
+  std::function<void()> set_up;           // after fresh_program_state
+  std::function<void(int)> before_frame;  // inputs of frame i
+};
+
+void no_input(int) {}
+
+// The pointer walking across the window, so pupils, hover and highlights change.
+void pointer_walks(int frame) {
+  const float x = 60.0f + 17 * frame, y = 70.0f + 9 * frame;
+  pin_desktop_pointer_at_window_pixel(x, y);
+  touch_coord_x = x;
+  touch_coord_y = y;
+}
+
+const std::vector<State>& states() {
+  static const std::vector<State> all = {
+      {"calm", [] {}, no_input},
+      {"blinking",
+       [] {
+         OwlState& s = owl_state();
+         s.next_ce = 0.05f;  // the eyes close in the fourth frame and open a tenth later
+       },
+       no_input},
+      {"asleep",
+       [] {
+         owl_state().anim = 2;
+         owl_state().sleep_state = 2;
+       },
+       [](int) { global_time = 0.05f; }},  // the z's rise visibly from frame to frame
+      {"laughing", [] { spawn_laugh = true; }, no_input},
+      {"offer", [] { spawn_question = true; }, [](int) { global_time = 0.03f; }},
+      {"notice",
+       [] {
+         events.push_back(appointment_at(11, 10, "Dentista"));  // 30 minutes away
+       },
+       no_input},
+      {"pointer moving, breathing on the calm grid", [] { slow_motion_grid_s = 1.0f / 15; }, pointer_walks},
+      {"menu hover",
+       [] {},
+       [](int frame) {
+         point_at_screen(44.5f, frame < 6 ? 465 : 360);  // over the first entry, then the second
+         touch_coord_x += static_cast<float>(frame % 3);
+       }},
+      {"list",
+       [] {
+         open_event_list();
+         events.push_back(appointment_at(12, 0, "Pranzo"));
+         events.push_back(appointment_at(15, 30, "Riunione"));
+       },
+       [](int frame) { point_at_screen(240, 390 - 32.0f * (frame % 4)); }},  // hovering the rows
+      {"editor",
+       [] {
+         events.push_back(appointment_at(9, 5, "Palestra"));
+         open_event_in_editor(&events.back());
+       },
+       [](int frame) {
+         global_time = 0.2f;  // the text cursor blinks every half second
+         if (frame == 1) {
+           point_at_screen(120, 220);  // into the name field
+           single_touch = true;
+         }
+         if (frame >= 3 && frame < 8) key_state[static_cast<unsigned char>('a' + frame)] = 1;
+         if (frame == 9) {
+           point_at_screen(105, 385);  // the day's up arrow
+           single_touch = true;
+         }
+       }},
+      {"quiz",
+       [] {
+         question_id = 0;
+         start_quiz();
+       },
+       [](int frame) {
+         point_at_screen(frame < 5 ? 138 : 374, 125);  // hovering the answers
+         if (frame == 7) single_touch = true;          // choosing one
+       }},
+  };
+  return all;
+}
+
+class RetainedScreens : public testing::Test {
+ protected:
+  void SetUp() override { link_assets_into(dir_.path()); }
+  void TearDown() override {
+    reset_program_state();
+    force_whole_frame();
+  }
+
+  // The frame's picture, the end of frame's input clear, the pixels.
+  static Pixels frame_at_once() {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw_frame_picture();
+    glFinish();
+    return read_back_buffer();
+  }
+  static Pixels frame_retained() {
+    glClearColor(0, 0, 0, 0);
+    begin_retained_frame();
+    draw_frame_picture();
+    present_retained_frame();
+    return read_back_buffer();
+  }
+  struct Run {
+    std::vector<Pixels> frames;
+    std::vector<long> damage_px;  // retained: the pixels each frame drew again
+  };
+  static Run run(const State& state, bool retained) {
+    fresh_program_state();
+    state.set_up();
+    force_whole_frame();
+    Run r;
+    for (int i = 0; i < kFrames; ++i) {
+      global_time = kFrameSeconds;
+      state.before_frame(i);
+      r.frames.push_back(retained ? frame_retained() : frame_at_once());
+      r.damage_px.push_back(last_frame_damage_px());
+      single_touch = false;
+      reset_keys_state();
+    }
+    return r;
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(RetainedScreens, EveryStateLooksTheSameDrawnEitherWay) {
+  ASSERT_TRUE(partial_present_in_use()) << "the X server's GLX offers no GLX_MESA_copy_sub_buffer";
+  for (const State& state : states()) {
+    const std::vector<Pixels> at_once = run(state, false).frames;
+    const std::vector<Pixels> retained = run(state, true).frames;
+    int changed_frames = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      const Difference d = compare(at_once[i], retained[i]);
+      EXPECT_LE(d.largest, 1) << state.name << ", frame " << i << ": " << d.pixels << " pixels differ";
+      if (i > 0 && compare(at_once[i - 1], at_once[i]).pixels > 0) ++changed_frames;
+    }
+    // A state whose frames never change would show nothing of the replay.
+    EXPECT_GT(changed_frames, 0) << state.name << ": no frame changed";
+  }
+}
+
+TEST_F(RetainedScreens, AFrameWithNothingChangedPresentsNothing) {
+  for (const State& state : states()) {
+    if (state.name == "asleep" || state.name == "offer") continue;  // their particles turn at random every frame
+    run(state, true);
+    global_time = 0;  // no time passes, no input comes
+    const unsigned long presents = frames_presented();
+    frame_retained();
+    EXPECT_EQ(frames_presented(), presents) << state.name;
+    EXPECT_EQ(last_frame_damage_px(), 0) << state.name;
+  }
+}
+
+TEST_F(RetainedScreens, WhileThePointerMovesTheFramesBetweenTheCalmGridRedrawOnlyThePupils) {
+  const State& moving = states()[6];
+  ASSERT_EQ(moving.name, "pointer moving, breathing on the calm grid");
+  const Run r = run(moving, true);
+  int pupils_only = 0;
+  for (int i = 1; i < kFrames; ++i) {
+    if (r.damage_px[i] > 0 && r.damage_px[i] < kWindowPixels / 20) ++pupils_only;
+  }
+  // Four frames of 1/60 s to a step of 1/15 s: three in four move only the pupils.
+  EXPECT_GE(pupils_only, 6);
+}
+
+}  // namespace
