@@ -108,7 +108,7 @@ class SavedGlState {
   SavedGlState() {
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_SCISSOR_BIT |
                  GL_PIXEL_MODE_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
     glGetIntegerv(GL_MATRIX_MODE, &matrix_mode_);
     glMatrixMode(GL_PROJECTION);
@@ -169,12 +169,19 @@ void compose_static_layers(const FrameRecord& frame) {
   replay_draws(frame, 0, frame.static_count, v);
   if (!composed.texture) glGenTextures(1, &composed.texture);
   glBindTexture(GL_TEXTURE_2D, composed.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Read back and uploaded rather than copied inside GL: the software renderer's copy path
+  // builds shaders of its own, which cost megabytes for the life of the program.
+  const int width = v.x1 - v.x0, height = v.y1 - v.y0;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glReadBuffer(GL_BACK);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glReadPixels(v.x0, v.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   composed.size = v;
   composed.made_from.clear();
   composed.made_from.viewport = v;
@@ -185,13 +192,14 @@ void compose_static_layers(const FrameRecord& frame) {
   composed.valid = true;
 }
 
-// The composed layers texel for pixel over the viewport: nearest texels at pixel centres and
-// the texture's colour replacing the fragment's, so each pixel is what the layers left.
+// The composed layers texel for pixel over the viewport: each pixel centre samples its texel's
+// centre, so filtering takes that texel alone, and white keeps it as it is: each pixel is what
+// the layers left. (Filtering and colour as the backdrop's own, so no new shader is needed.)
 void draw_composed_layers() {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, composed.texture);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4f(1, 1, 1, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
@@ -203,7 +211,6 @@ void draw_composed_layers() {
   glVertexPointer(3, GL_FLOAT, 0, corners);
   glTexCoordPointer(2, GL_FLOAT, 0, coords);
   glDrawArrays(GL_QUADS, 0, 4);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 // Clears `area` and draws every recorded call that can touch it, clipped to it; the static
