@@ -2,7 +2,6 @@
 // and the offer's time-out. Everything advances by dt, and only on the home scene.
 #include "home/owl_behaviour.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -76,9 +75,10 @@ float slow_motion_grid_s = 0;
 
 float slow_motion_clock(float bt, bool laughing) {
   if (laughing || !(slow_motion_grid_s > 0)) return bt;
-  // A grid instant that single precision puts a hair below its multiple still counts as it.
-  const float steps = std::floor(bt / slow_motion_grid_s + 1e-4f);
-  return std::min(bt, steps * slow_motion_grid_s);
+  // A grid instant that single precision puts a hair below its multiple still counts as it;
+  // between two instants the value is one and the same, so those frames draw it alike.
+  const float steps = std::floor(bt / slow_motion_grid_s + 1e-3f);
+  return steps * slow_motion_grid_s;
 }
 
 float advance_breath(OwlState& s, float dt) {

@@ -60,7 +60,7 @@ float advance_breath(OwlState& s, float dt);
 // the calm rate's instants, and the frames in between change nothing but the pupils.
 extern float slow_motion_grid_s;
 // bt sampled on that grid: the latest grid instant not after it (bt itself without a grid,
-// or during a laugh, whose bounce is fast). At a grid instant it is bt.
+// or during a laugh, whose bounce is fast). At a grid instant it is bt, to single precision.
 float slow_motion_clock(float bt, bool laughing);
 
 // Displacement of a pupil layer toward the pointer: an offset longer than 4 becomes 5 long.

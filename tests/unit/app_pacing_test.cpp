@@ -102,4 +102,25 @@ TEST(FramePacing, ACalmHomeLeftAloneSlowsDownAndAnyActivityRestoresTheFullRate) 
   }
 }
 
+TEST(FramePacing, SlowMotionsStepOnTheCalmGridOnlyWhileTheUserKeepsACalmSceneAtTheFullRate) {
+  constexpr std::uint64_t kSecond = 1000000000;
+  struct Case {
+    bool calm_scene;
+    std::uint64_t since_activity;
+    double fps, calm_fps;
+    double grid_s;
+  } cases[] = {
+      {true, 1 * kSecond, 60, 15, 1.0 / 15},  // the pointer moving over a calm owl
+      {true, 5 * kSecond, 60, 15, 0},         // left alone: frames come at the calm rate anyway
+      {false, 1 * kSecond, 60, 15, 0},        // a laugh or an offer moves at the full rate
+      {true, 1 * kSecond, 60, 0, 0},          // no calm rate
+      {true, 1 * kSecond, 10, 15, 0},         // a calm rate above the full one
+      {true, 1 * kSecond, 0, 15, 0},          // unpaced
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(slow_motion_grid(c.calm_scene, c.since_activity, c.fps, c.calm_fps), c.grid_s)
+        << c.calm_scene << " " << c.since_activity << " " << c.fps << " " << c.calm_fps;
+  }
+}
+
 }  // namespace

@@ -362,6 +362,36 @@ TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
 }
 
+TEST(SlowMotionClock, HoldsTheLatestGridInstantAndIsBtAtTheInstantsAndWithoutAGrid) {
+  // Up to 133 s of bt: single precision's steps grow with it.
+  slow_motion_grid_s = 1.0f / 15;
+  for (int k = 0; k < 2000; ++k) {
+    const float instant = static_cast<float>(k) / 15;  // bt landing on the grid, as frames sum it
+    EXPECT_FLOAT_EQ(slow_motion_clock(instant, false), instant) << k;
+    const float between = instant + 0.5f / 15;
+    EXPECT_FLOAT_EQ(slow_motion_clock(between, false), slow_motion_clock(instant, false)) << k;
+    EXPECT_EQ(slow_motion_clock(between, true), between) << k;  // a laugh's bounce is fast
+  }
+  slow_motion_grid_s = 0;
+  EXPECT_EQ(slow_motion_clock(1.234f, false), 1.234f);
+}
+
+TEST_F(OwlBehaviour, OnTheCalmGridBreathingChangesOnceEveryFourFramesAtSixtyFramesASecond) {
+  OwlState& s = owl_state();
+  slow_motion_grid_s = 1.0f / 15;
+  global_time = 1.0f / 60;
+  int changes = 0;
+  float previous = advance_breath(s, global_time);
+  for (int f = 0; f < 240; ++f) {
+    const float breath = advance_breath(s, global_time);
+    if (breath != previous) ++changes;
+    previous = breath;
+  }
+  slow_motion_grid_s = 0;
+  EXPECT_GE(changes, 59);
+  EXPECT_LE(changes, 61);
+}
+
 TEST(PupilOffset, KeepsLengthsUpToFourAndSetsLongerOnesToFive) {
   const struct {
     vector3f offset;
