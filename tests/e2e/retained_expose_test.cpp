@@ -1,0 +1,69 @@
+// The real program's retained frames under an X server: a window laid over the owl and taken
+// away again wipes pixels that the owl's own frames would never redraw (the menu column does
+// not move); the exposure makes the next frame whole, so the column comes back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+// Xlib after the test framework: its None macro would clash with a name there.
+#include <X11/Xlib.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+void sleep_s(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// The largest channel difference over the menu column (window pixels 0..44 across, the
+// five entries down to y 250), where nothing moves while the pointer is away.
+int menu_column_difference(const Screenshot& a, const Screenshot& b) {
+  int largest = 0;
+  for (int y = 0; y < 250; ++y) {
+    for (int x = 0; x < 45; ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      largest = std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+  }
+  return largest;
+}
+
+// A black window over `place`, mapped without a window manager's say, for `seconds`.
+void cover_for(const WindowPlace& place, double seconds) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  const Window cover = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y,
+                                     static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  sleep_s(seconds);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+TEST(RetainedExpose, AWindowTakenAwayLeavesTheWholePictureBehind) {
+  LaunchOptions options;
+  options.env = {"PENNUZZO_OPENER=true"};
+  ProgramUnderTest app(options);
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  app.move_to(-400, -400);  // away from the menu, so no entry is highlighted
+  sleep_s(1.0);
+  const Screenshot before = app.screenshot();
+  ASSERT_GT(menu_column_difference(before, Screenshot{300, 300, std::vector<std::uint8_t>(300 * 300 * 3, 0)}), 60)
+      << "the menu column should not be black to begin with";
+
+  cover_for(app.place(), 0.5);
+  sleep_s(0.5);
+  EXPECT_LE(menu_column_difference(before, app.screenshot()), 2);
+  EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+}
+
+}  // namespace
