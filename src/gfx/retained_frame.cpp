@@ -3,8 +3,9 @@
 #include "gfx/retained_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -41,12 +42,18 @@ DrawState current_draw_state(GLenum mode) {
   return s;
 }
 
+// Bit for bit, as GL will take them: -0 differs from 0, a NaN equals itself.
+bool same_bits(const GLfloat* a, const GLfloat* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  }
+  return true;
+}
+
 bool same_state(const DrawState& a, const DrawState& b) {
   return a.mode == b.mode && a.texture == b.texture && a.textured == b.textured && a.blend == b.blend &&
-         a.blend_src == b.blend_src && a.blend_dst == b.blend_dst &&
-         std::memcmp(a.colour, b.colour, sizeof a.colour) == 0 &&
-         std::memcmp(a.modelview, b.modelview, sizeof a.modelview) == 0 &&
-         std::memcmp(a.projection, b.projection, sizeof a.projection) == 0;
+         a.blend_src == b.blend_src && a.blend_dst == b.blend_dst && same_bits(a.colour, b.colour, 4) &&
+         same_bits(a.modelview, b.modelview, 16) && same_bits(a.projection, b.projection, 16);
 }
 
 // Column-major 4x4 times a point (x, y, z, 1).
@@ -71,12 +78,12 @@ void apply_state(const DrawState& s, const DrawState* previous) {
     glBlendFunc(static_cast<GLenum>(s.blend_src), static_cast<GLenum>(s.blend_dst));
   }
   glColor4fv(s.colour);
-  if (!previous || std::memcmp(previous->projection, s.projection, sizeof s.projection) != 0) {
+  if (!previous || !same_bits(previous->projection, s.projection, 16)) {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(s.projection);
     glMatrixMode(GL_MODELVIEW);
   }
-  if (!previous || std::memcmp(previous->modelview, s.modelview, sizeof s.modelview) != 0) {
+  if (!previous || !same_bits(previous->modelview, s.modelview, 16)) {
     glLoadMatrixf(s.modelview);
   }
 }
@@ -304,8 +311,8 @@ bool FrameRecord::same_draw(std::size_t index, const FrameRecord& other, std::si
   const RecordedDraw& a = draws[index];
   const RecordedDraw& b = other.draws[other_index];
   if (a.count != b.count || !same_state(a.state, b.state)) return false;
-  return std::memcmp(xyz.data() + a.first * 3, other.xyz.data() + b.first * 3, a.count * 3 * sizeof(GLfloat)) == 0 &&
-         std::memcmp(st.data() + a.first * 2, other.st.data() + b.first * 2, a.count * 2 * sizeof(GLfloat)) == 0;
+  return same_bits(xyz.data() + a.first * 3, other.xyz.data() + b.first * 3, a.count * 3) &&
+         same_bits(st.data() + a.first * 2, other.st.data() + b.first * 2, a.count * 2);
 }
 
 PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {

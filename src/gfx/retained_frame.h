@@ -56,7 +56,7 @@ struct FrameRecord {
 
   void clear();
   // Appends one draw call; its bounds come from the state's matrices and the viewport.
-  void add(const DrawState& state, const GLfloat* xyz, const GLfloat* st, std::size_t count);
+  void add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count);
   // The same state and bit-identical vertices.
   bool same_draw(std::size_t index, const FrameRecord& other, std::size_t other_index) const;
 };

@@ -14,8 +14,7 @@ bool wipes_pixels(const XEvent& event) {
   switch (event.type) {
     case Expose:
     case VisibilityNotify:
-    case MapNotify:
-      return true;
+    case MapNotify: return true;
     case ConfigureNotify: {
       // A move keeps the pixels (the server sends exposures for what it uncovers); a resize does not.
       const bool resized = event.xconfigure.width != last_width || event.xconfigure.height != last_height;
@@ -23,8 +22,7 @@ bool wipes_pixels(const XEvent& event) {
       last_height = event.xconfigure.height;
       return resized;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -36,8 +34,7 @@ void watch_window(unsigned long window) {
   watch_display = XOpenDisplay(nullptr);
   if (!watch_display) return;
   // Exposure and these notifications may be selected by any number of clients at once.
-  XSelectInput(watch_display, static_cast<Window>(window),
-               ExposureMask | VisibilityChangeMask | StructureNotifyMask);
+  XSelectInput(watch_display, static_cast<Window>(window), ExposureMask | VisibilityChangeMask | StructureNotifyMask);
   XFlush(watch_display);
 }
 

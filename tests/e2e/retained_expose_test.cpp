@@ -37,10 +37,10 @@ void cover_for(const WindowPlace& place, double seconds) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-  const Window cover = XCreateWindow(display, DefaultRootWindow(display), place.x, place.y,
-                                     static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), 0,
-                                     CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  const Window cover =
+      XCreateWindow(display, DefaultRootWindow(display), place.x, place.y, static_cast<unsigned>(place.width),
+                    static_cast<unsigned>(place.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, cover);
   XSync(display, False);
   sleep_s(seconds);

@@ -58,6 +58,7 @@ class RetainedFrame : public testing::Test {
 
   void draw(const Picture& p) {
     glLoadIdentity();
+    // clang-format off
     PushScreenSpace();
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, backdrop_);
@@ -77,6 +78,7 @@ class RetainedFrame : public testing::Test {
       Button(sprite_, 100, 80, 40, 20).Display(false);
       glPrintText(300, 440, 10, true, "%s", p.label);
     PopScreenSpace();
+    // clang-format on
   }
 
   std::vector<unsigned char> draw_at_once(const Picture& p) {

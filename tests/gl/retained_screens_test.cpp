@@ -137,8 +137,7 @@ const std::vector<State>& states() {
        },
        no_input},
       {"pointer moving, breathing on the calm grid", [] { slow_motion_grid_s = 1.0f / 15; }, pointer_walks},
-      {"menu hover",
-       [] {},
+      {"menu hover", [] {},
        [](int frame) {
          point_at_screen(44.5f, frame < 6 ? 465 : 360);  // over the first entry, then the second
          touch_coord_x += static_cast<float>(frame % 3);

@@ -83,7 +83,10 @@ TEST(RetainedDamage, OnlyWhatDiffersIsDamaged) {
       {"a sprite's texture", [](std::vector<Square>& s) { s[2].state.texture = 8; }, {199, 49, 212, 61}},
       {"blending switched", [](std::vector<Square>& s) { s[3].state.blend = true; }, {9, 479, 61, 491}},
       {"a sprite inserted in the middle",
-       [](std::vector<Square>& s) { s.insert(s.begin() + 2, Square{150, 150, 160, 160}); }, {149, 149, 161, 161}},
+       [](std::vector<Square>& s) {
+         s.insert(s.begin() + 2, Square{150, 150, 160, 160});
+       },
+       {149, 149, 161, 161}},
       {"the last draw removed", [](std::vector<Square>& s) { s.pop_back(); }, {9, 479, 61, 491}},
       {"two changes far apart",
        [](std::vector<Square>& s) {
