@@ -3,6 +3,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -156,17 +157,21 @@ void draw_soft_rect(float left, float bottom, float right, float top, float feat
   const float xs[4] = {left - feather, left, right, right + feather};
   const float ys[4] = {bottom - feather, bottom, top, top + feather};
   const float r = kBackdropColour[0], g = kBackdropColour[1], b = kBackdropColour[2], a = kBackdropColour[3];
-  glBegin(GL_QUADS);
+  GLfloat xyz[9 * 4 * 3], rgba[9 * 4 * 4];
+  int n = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       const int corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
       for (const auto& c : corners) {
         const bool inside = c[0] >= 1 && c[0] <= 2 && c[1] >= 1 && c[1] <= 2;
-        glColor4f(r, g, b, inside ? a : 0);
-        glVertex3f(xs[c[0]], ys[c[1]], 0);
+        const GLfloat colour[4] = {r, g, b, inside ? a : 0};
+        const GLfloat vertex[3] = {xs[c[0]], ys[c[1]], 0};
+        std::copy(colour, colour + 4, rgba + n * 4);
+        std::copy(vertex, vertex + 3, xyz + n * 3);
+        ++n;
       }
     }
-  glEnd();
+  DrawColouredVertexArrays(GL_QUADS, xyz, rgba, n);
 }
 
 }  // namespace

@@ -8,20 +8,28 @@
 
 namespace {
 bool whole_requested = true;
+// A whole frame presented by a swap: the driver finds the window's new size on a swap, and a
+// partial copy from a back buffer of the old size fails.
+bool swap_requested = true;
 bool partial_allowed = true;
 long damage_px = 0;
 unsigned long presents = 0;
 }  // namespace
 
-void force_whole_frame() { whole_requested = true; }
+void force_whole_frame() {
+  whole_requested = true;
+  swap_requested = true;
+}
 
 bool partial_present_in_use() { return partial_allowed && partial_present_available(); }
 
 bool present_retained_frame() {
   if (!recording_frame()) return false;  // the frame was presented already, by a frame run inside it
-  const bool partial = partial_present_in_use();
+  const bool partial = partial_present_in_use() && !swap_requested;
   const PixelRect damage = finish_retained_frame(whole_requested, partial);
-  whole_requested = false;
+  // After the swap the back buffer is undefined: the next frame is drawn whole once more.
+  whole_requested = swap_requested && partial_present_in_use();
+  swap_requested = false;
   damage_px = damage.area();
   if (damage.empty()) return false;
   glFlush();

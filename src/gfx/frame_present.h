@@ -3,7 +3,9 @@
 // elsewhere a frame that changed anywhere is drawn and swapped whole.
 #pragma once
 
-// The next frame is drawn and presented whole: the window was exposed, resized, or shown.
+// The next frame is drawn and presented whole: the window was exposed, resized, or shown. It
+// is swapped (so the driver takes the window's new size), and the frame after it is drawn
+// whole once more, into the back buffer the swap left undefined.
 void force_whole_frame();
 // Finishes the recording begun by begin_retained_frame and presents what changed. Returns
 // false, having drawn and presented nothing, when the frame equals the last presented one

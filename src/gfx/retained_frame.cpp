@@ -37,6 +37,7 @@ DrawState current_draw_state(GLenum mode) {
     glGetIntegerv(GL_BLEND_DST, &s.blend_dst);
   }
   glGetFloatv(GL_CURRENT_COLOR, s.colour);
+  glGetIntegerv(GL_SHADE_MODEL, &s.shade_model);
   glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
   glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
   return s;
@@ -52,8 +53,9 @@ bool same_bits(const GLfloat* a, const GLfloat* b, std::size_t count) {
 
 bool same_state(const DrawState& a, const DrawState& b) {
   return a.mode == b.mode && a.texture == b.texture && a.textured == b.textured && a.blend == b.blend &&
-         a.blend_src == b.blend_src && a.blend_dst == b.blend_dst && same_bits(a.colour, b.colour, 4) &&
-         same_bits(a.modelview, b.modelview, 16) && same_bits(a.projection, b.projection, 16);
+         a.blend_src == b.blend_src && a.blend_dst == b.blend_dst && a.shade_model == b.shade_model &&
+         same_bits(a.colour, b.colour, 4) && same_bits(a.modelview, b.modelview, 16) &&
+         same_bits(a.projection, b.projection, 16);
 }
 
 // Column-major 4x4 times a point (x, y, z, 1).
@@ -78,6 +80,7 @@ void apply_state(const DrawState& s, const DrawState* previous) {
     glBlendFunc(static_cast<GLenum>(s.blend_src), static_cast<GLenum>(s.blend_dst));
   }
   glColor4fv(s.colour);
+  if (!previous || previous->shade_model != s.shade_model) glShadeModel(static_cast<GLenum>(s.shade_model));
   if (!previous || !same_bits(previous->projection, s.projection, 16)) {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(s.projection);
@@ -157,7 +160,15 @@ void replay_draws(const FrameRecord& frame, std::size_t first, std::size_t end, 
     previous = &draw.state;
     glVertexPointer(3, GL_FLOAT, 0, frame.xyz.data() + draw.first * 3);
     glTexCoordPointer(2, GL_FLOAT, 0, frame.st.data() + draw.first * 2);
+    if (draw.coloured) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_FLOAT, 0, frame.rgba.data() + draw.first * 4);
+    }
     glDrawArrays(draw.state.mode, 0, static_cast<GLsizei>(draw.count));
+    if (draw.coloured) {
+      glDisableClientState(GL_COLOR_ARRAY);
+      previous = nullptr;  // the current colour is undefined after a colour array
+    }
   }
 }
 
@@ -290,13 +301,15 @@ PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t 
 
 void FrameRecord::clear() {
   static_count = 0;
+  rgba.clear();
   draws.clear();
   xyz.clear();
   st.clear();
   viewport = {};
 }
 
-void FrameRecord::add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count) {
+void FrameRecord::add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count,
+                      const GLfloat* colours) {
   RecordedDraw draw;
   draw.state = state;
   draw.first = xyz.size() / 3;
@@ -304,13 +317,17 @@ void FrameRecord::add(const DrawState& state, const GLfloat* vertices, const GLf
   draw.bounds = window_bounds(state, vertices, count, viewport);
   xyz.insert(xyz.end(), vertices, vertices + count * 3);
   st.insert(st.end(), coords, coords + count * 2);
+  draw.coloured = colours != nullptr;
+  if (colours) rgba.insert(rgba.end(), colours, colours + count * 4);
+  else rgba.resize(rgba.size() + count * 4);
   draws.push_back(draw);
 }
 
 bool FrameRecord::same_draw(std::size_t index, const FrameRecord& other, std::size_t other_index) const {
   const RecordedDraw& a = draws[index];
   const RecordedDraw& b = other.draws[other_index];
-  if (a.count != b.count || !same_state(a.state, b.state)) return false;
+  if (a.count != b.count || a.coloured != b.coloured || !same_state(a.state, b.state)) return false;
+  if (a.coloured && !same_bits(rgba.data() + a.first * 4, other.rgba.data() + b.first * 4, a.count * 4)) return false;
   return same_bits(xyz.data() + a.first * 3, other.xyz.data() + b.first * 3, a.count * 3) &&
          same_bits(st.data() + a.first * 2, other.st.data() + b.first * 2, a.count * 2);
 }
@@ -352,6 +369,22 @@ void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int co
   glTexCoordPointer(2, GL_FLOAT, 0, st);
   glDrawArrays(mode, 0, count);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void DrawColouredVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* rgba, int count) {
+  if (count <= 0) return;
+  if (recording) {
+    const std::vector<GLfloat> no_coords(static_cast<std::size_t>(count) * 2, 0.0f);
+    recorded().add(current_draw_state(mode), xyz, no_coords.data(), static_cast<std::size_t>(count), rgba);
+    return;
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz);
+  glColorPointer(4, GL_FLOAT, 0, rgba);
+  glDrawArrays(mode, 0, count);
+  glDisableClientState(GL_COLOR_ARRAY);
 }
 
 void begin_retained_frame() {

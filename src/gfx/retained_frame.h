@@ -35,6 +35,7 @@ struct DrawState {
   bool blend = false;
   GLint blend_src = GL_ONE, blend_dst = GL_ZERO;
   GLfloat colour[4] = {1, 1, 1, 1};
+  GLint shade_model = GL_SMOOTH;
   GLfloat modelview[16] = {};
   GLfloat projection[16] = {};
 };
@@ -44,19 +45,23 @@ struct DrawState {
 struct RecordedDraw {
   DrawState state;
   std::size_t first = 0, count = 0;
+  bool coloured = false;  // a colour per vertex (in the rgba pool from first) instead of state.colour
   PixelRect bounds;
 };
 
 struct FrameRecord {
   std::vector<RecordedDraw> draws;
-  std::vector<GLfloat> xyz;  // 3 floats per vertex
-  std::vector<GLfloat> st;   // 2 floats per vertex
+  std::vector<GLfloat> xyz;   // 3 floats per vertex
+  std::vector<GLfloat> st;    // 2 floats per vertex
+  std::vector<GLfloat> rgba;  // 4 floats per vertex, for every vertex (unused by uncoloured draws)
   PixelRect viewport;
   std::size_t static_count = 0;  // the first draws are the static layers (mark_static_layers)
 
   void clear();
   // Appends one draw call; its bounds come from the state's matrices and the viewport.
-  void add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count);
+  // colours: one RGBA per vertex, or null for the state's colour.
+  void add(const DrawState& state, const GLfloat* vertices, const GLfloat* coords, std::size_t count,
+           const GLfloat* colours = nullptr);
   // The same state and bit-identical vertices.
   bool same_draw(std::size_t index, const FrameRecord& other, std::size_t other_index) const;
 };
@@ -75,6 +80,9 @@ PixelRect damage_between(const FrameRecord& before, const FrameRecord& after);
 // GL_TRIANGLES) from vertex arrays, or records them while a frame records. Drawing leaves the
 // vertex array enabled and the coordinate array disabled.
 void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int count);
+// The same for untextured shapes with one colour (4 floats) per vertex; afterwards the
+// current colour is undefined, as GL leaves it after a colour array.
+void DrawColouredVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* rgba, int count);
 
 // From now until finish_retained_frame, draw calls are recorded, not drawn.
 void begin_retained_frame();

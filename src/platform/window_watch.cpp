@@ -31,7 +31,9 @@ bool wipes_pixels(const XEvent& event) {
 void watch_window(unsigned long window) {
   if (watching || window == 0) return;
   watching = true;
-  watch_display = XOpenDisplay(nullptr);
+  // The toolkit's display, which -display may have chosen over $DISPLAY.
+  Display* toolkit = glXGetCurrentDisplay();
+  watch_display = XOpenDisplay(toolkit ? DisplayString(toolkit) : nullptr);
   if (!watch_display) return;
   // Exposure and these notifications may be selected by any number of clients at once.
   XSelectInput(watch_display, static_cast<Window>(window), ExposureMask | VisibilityChangeMask | StructureNotifyMask);

@@ -114,14 +114,16 @@ TEST_F(RetainedFrame, ReplayingTheDamageLeavesThePictureOfDrawingAtOnce) {
   std::vector<std::vector<unsigned char>> at_once;
   for (const Picture& p : frames) at_once.push_back(draw_at_once(p));
 
-  for (std::size_t i = 0; i < frames.size(); ++i) {
+  // A whole frame is swapped, and the one after it drawn whole again into the back buffer
+  // the swap left undefined; only then are frames partial.
+  draw_retained(frames[0]);
+  EXPECT_TRUE(draw_retained(frames[0]));
+  EXPECT_EQ(last_frame_damage_px(), kWindowPixels);
+  for (std::size_t i = 1; i < frames.size(); ++i) {
     const unsigned long presents = frames_presented();
     const bool presented = draw_retained(frames[i]);
     EXPECT_LE(largest_channel_difference(read_back_buffer(), at_once[i]), 1) << frames[i].what;
     EXPECT_EQ(frames_presented() - presents, presented ? 1u : 0u) << frames[i].what;
-    if (i == 0) {
-      EXPECT_EQ(last_frame_damage_px(), kWindowPixels);
-    }
     if (i == 1) {
       EXPECT_FALSE(presented);
       EXPECT_EQ(last_frame_damage_px(), 0);
@@ -136,9 +138,12 @@ TEST_F(RetainedFrame, ReplayingTheDamageLeavesThePictureOfDrawingAtOnce) {
 
 TEST_F(RetainedFrame, AWholeFrameIsDrawnWhenAsked) {
   draw_retained({"first"});
+  draw_retained({"first, into the back buffer the swap left"});
   EXPECT_FALSE(draw_retained({"same"}));
   force_whole_frame();  // an exposure, say: the window's pixels are gone
-  EXPECT_TRUE(draw_retained({"same again"}));
+  EXPECT_TRUE(draw_retained({"same again, swapped"}));
+  EXPECT_EQ(last_frame_damage_px(), kWindowPixels);
+  EXPECT_TRUE(draw_retained({"same again, copied"}));
   EXPECT_EQ(last_frame_damage_px(), kWindowPixels);
   EXPECT_FALSE(draw_retained({"and again"}));
 }
