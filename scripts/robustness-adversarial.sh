@@ -14,7 +14,9 @@ if [ -z "${DISPLAY:-}" ]; then exec "$root/scripts/with-xvfb.sh" bash "$0" "$@";
 binary=$(realpath "${1:-$root/build/pennuzzo}")
 assets=$(realpath "${2:-$root/build/assets}")
 write_database=$(realpath "${3:-$root/build/tests/robustness/robustness_write_database}")
-export ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 PENNUZZO_REPORT_FIRST_FRAME=1
+# Desktop notifications have tests of their own on a private bus; here an event made by the
+# clicks falls due at once, and a missing bus would add its line to every count.
+export ALSOFT_DRIVERS=null ALSOFT_LOGLEVEL=0 PENNUZZO_REPORT_FIRST_FRAME=1 PENNUZZO_NOTIFICATIONS=0
 run_seconds=${ROBUSTNESS_RUN_SECONDS:-3}
 record=572
 
@@ -266,7 +268,8 @@ said "not saved" || miss "no failed-save line"
 pixels=$(notice_pixels); note "notice pixels ${pixels} (baseline ${baseline_notice})"
 [ "$pixels" -gt $((baseline_notice + 50)) ] || miss "no notice on screen"
 [ "$(sha256sum <"$work/database.bin")" = "$before" ] || miss "database.bin changed"
-runs_and_ends_cleanly 1
+said "cannot open pennuzzo.lock" || miss "no line about the lock"
+runs_and_ends_cleanly 2  # the lock beside the calendar cannot be made either
 chmod 755 "$work"
 row "read-only folder, then a save" "save fails, notice \"calendario non salvato\" shown"
 

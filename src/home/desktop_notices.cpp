@@ -16,6 +16,9 @@ namespace {
 constexpr int kReminderType = 2;
 constexpr const char* kTitle = "Pennuzzo";
 constexpr const char* kIcon = "pennuzzo";  // the owl's icon, installed in the icon theme
+// Each send is a round trip to the service: a calendar with thousands of events due at once
+// sends a few per scan, and the rest at the scans after, so no frame waits on all of them.
+constexpr int kMaxSentPerScan = 8;
 
 bool enabled = false;
 // Event identity -> the notice sent for it and still counted at the last scan.
@@ -67,14 +70,19 @@ bool desktop_notices_setting() {
 void announce_new_notices(const std::tm& now) {
   if (!enabled) return;
   std::map<std::string, NoticeKind> now_counted;
+  int sent = 0;
   for (const Event& event : events) {
     const NoticeKind kind = notice_kind(event, now);
     if (kind == NoticeKind::kNone) continue;
     const std::string key = identity(event);
-    now_counted[key] = kind;
     const auto before = counted.find(key);
-    if (before != counted.end() && before->second == kind) continue;
+    const bool already_sent = before != counted.end() && before->second == kind;
+    // Events alike in all the user set are one notice; one not sent yet waits for a later scan.
+    if (!already_sent && (now_counted.count(key) || sent == kMaxSentPerScan)) continue;
+    now_counted[key] = kind;
+    if (already_sent) continue;
     desktop_notify({kTitle, notice_body(event, kind, minutes_left(event, now)), kIcon});
+    ++sent;
   }
   counted.swap(now_counted);
 }

@@ -5,10 +5,13 @@
 
 #include <dlfcn.h>
 #include <libnotify/notify.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -98,6 +101,17 @@ std::string body_for_server(const std::string& body) {
   return text;
 }
 
+// Without a known session bus GLib tries to start one through the X server (autolaunch),
+// which can hold the frame for seconds; a desktop that shows notifications names its bus in
+// the environment or keeps it in the runtime folder.
+bool session_bus_known() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat bus {};
+  return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
 bool service_answers() {
   gchar *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
   if (!api.get_server_info(&name, &vendor, &version, &spec)) return false;
@@ -108,6 +122,10 @@ bool service_answers() {
 }  // namespace
 
 bool desktop_notify(const DesktopNotification& n) {
+  if (!session_bus_known()) {
+    report_unavailable_once("no session bus");
+    return false;
+  }
   if (!start_library()) {
     report_unavailable_once("libnotify cannot be loaded");
     return false;

@@ -4,6 +4,7 @@
 #include "platform/desktop_notify.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "calendar/event.h"
 #include "e2e_notifications.h"
@@ -70,6 +72,18 @@ TEST(DesktopNotify, WithoutAServiceItSaysSoOnceAndGoesOn) {
   ASSERT_NE(said.find(line), std::string::npos) << said;
   EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << "one line only:\n" << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST(DesktopNotify, WithoutASessionBusNoneIsStarted) {
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  char runtime[] = "/tmp/pennuzzo-runtime-XXXXXX";  // a runtime folder with no bus in it
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"}));
+  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "pennuzzo: desktop notifications unavailable (no session bus)\n");
+  rmdir(runtime);
 }
 
 Event appointment_at(const char* name, int day, int hour, int minute) {
@@ -138,6 +152,30 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
   announce_new_notices(wednesday(11, 8));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(server.received().size(), 4u) << "switched off, nothing is sent";
+  events.clear();
+}
+
+TEST(DesktopNotices, ManyDueAtOnceGoOutAFewPerScanAndAlikeOnesOnce) {
+  NotificationServer server;
+  ASSERT_TRUE(server.ready());
+  talk_to(server);
+  events.clear();
+  for (int i = 0; i < 1000; ++i) events.push_back(appointment_at("Uguale", 10, 9, 0));  // one notice
+  for (int i = 0; i < 12; ++i) events.push_back(appointment_at(("Evento " + std::to_string(i)).c_str(), 10, 9, 0));
+  set_desktop_notices(true);
+  const std::size_t after_scan[] = {8, 13, 13};
+  for (std::size_t expected : after_scan) {
+    announce_new_notices(wednesday(10, 0));
+    ASSERT_TRUE(server.wait_for(expected, 5)) << expected;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong one
+    ASSERT_EQ(server.received().size(), expected);
+  }
+  std::vector<std::string> bodies;
+  for (const auto& got : server.received()) bodies.push_back(shown_text(got.body));
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(std::adjacent_find(bodies.begin(), bodies.end()), bodies.end()) << "each notice once";
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "Uguale: è ora"), 1);
+  set_desktop_notices(false);
   events.clear();
 }
 
