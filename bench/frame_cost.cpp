@@ -70,7 +70,8 @@ struct Child {
   int stderr_fd = -1;
 };
 
-Child spawn(const std::vector<std::string>& command, const std::string& dir, const std::vector<std::string>& extra_env) {
+Child spawn(const std::vector<std::string>& command, const std::string& dir,
+            const std::vector<std::string>& extra_env) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
   std::vector<std::string> env;

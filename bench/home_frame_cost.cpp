@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/engine.h"
 #include "app/app.h"
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/owl_behaviour.h"
 #include "home/render.h"

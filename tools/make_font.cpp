@@ -1,13 +1,12 @@
 // make_font: builds the glyph atlas "font" from a TrueType font with FreeType.
 // A 256 x 256 picture of 16 x 16 cells of 16 px; byte c sits in cell c - 32 (row 0 at the
 // top): ASCII 33-126 in rows 0-5, Latin-1 161-255 in rows 8-13. Rows 14-15 are beyond any
-// byte and hold the answer marks (kCheckMarkCell, kCrossMarkCell of engine/engine.h). The printers advance about half a cell per character, so each glyph is centred
-// in the middle half of its cell, all on one baseline: white with a thin dark outline.
-// Text at size 10 covers about 12 window pixels per cell, so 16 px cells keep linear
-// filtering (there are no mipmaps) from dropping strokes, as 32 px cells did.
-// At scale 2 every size doubles (a 512 x 512 atlas of 32 px cells) for windows drawn at twice
-// the size, where the 16 px cells would be magnified and blurred.
-// Usage: make_font font.ttf output [scale]
+// byte and hold the answer marks (kCheckMarkCell, kCrossMarkCell of engine/engine.h). The printers advance about half a
+// cell per character, so each glyph is centred in the middle half of its cell, all on one baseline: white with a thin
+// dark outline. Text at size 10 covers about 12 window pixels per cell, so 16 px cells keep linear filtering (there are
+// no mipmaps) from dropping strokes, as 32 px cells did. At scale 2 every size doubles (a 512 x 512 atlas of 32 px
+// cells) for windows drawn at twice the size, where the 16 px cells would be magnified and blurred. Usage: make_font
+// font.ttf output [scale]
 #include <ft2build.h>
 #include FT_FREETYPE_H
 

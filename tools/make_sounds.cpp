@@ -37,7 +37,8 @@ double smoothstep(double x) {
 Curve adsr(double attack, double decay, double sustain, double release, double length) {
   return [=](double t) {
     if (t < 0 || t > length) return 0.0;
-    double level = t < attack ? smoothstep(t / attack) : sustain + (1 - sustain) * (1 - smoothstep((t - attack) / decay));
+    double level =
+        t < attack ? smoothstep(t / attack) : sustain + (1 - sustain) * (1 - smoothstep((t - attack) / decay));
     if (t > length - release) level *= 1 - smoothstep((t - (length - release)) / release);
     return level;
   };
@@ -116,7 +117,8 @@ void add_voice(Samples& out, double start, double length, const Curve& pitch_hz,
 
 // One sine partial under its own envelope (bells and chimes are built from these).
 void add_partial(Samples& out, double start, double length, double hz, const Curve& envelope, double gain) {
-  add_voice(out, start, length, constant(hz), envelope, [](int, double, double) { return 1.0; }, 1, gain);
+  add_voice(
+      out, start, length, constant(hz), envelope, [](int, double, double) { return 1.0; }, 1, gain);
 }
 
 // A bell-like note: a few partials, the upper ones slightly stretched and dying sooner.
@@ -124,13 +126,15 @@ void add_bell(Samples& out, double start, double hz, double decay, double gain) 
   struct Partial {
     double ratio, level, decay_share;
   };
-  constexpr Partial kPartials[] = {{1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {3.01, 0.18, 0.4}, {4.2, 0.08, 0.25}, {5.43, 0.04, 0.18}};
+  constexpr Partial kPartials[] = {
+      {1.0, 1.0, 1.0}, {2.0, 0.45, 0.6}, {3.01, 0.18, 0.4}, {4.2, 0.08, 0.25}, {5.43, 0.04, 0.18}};
   for (const Partial& p : kPartials)
     add_partial(out, start, decay * 5, hz * p.ratio, strike(0.004, decay * p.decay_share), gain * p.level);
 }
 
 // Breath: noise smoothed by a one-pole low-pass, under an envelope.
-void add_breath(Samples& out, double start, double length, const Curve& envelope, double smoothing, double gain, Lcg& noise) {
+void add_breath(Samples& out, double start, double length, const Curve& envelope, double smoothing, double gain,
+                Lcg& noise) {
   const std::size_t first = static_cast<std::size_t>(start * kRate);
   const std::size_t count = static_cast<std::size_t>(length * kRate);
   ensure_length(out, first + count);
@@ -143,7 +147,8 @@ void add_breath(Samples& out, double start, double length, const Curve& envelope
 
 // Vowel weighting with a gently falling source spectrum.
 Weight vowel(const std::vector<Formant>& formants) {
-  return [&formants](int k, double hz, double) { return formant_gain(formants, hz) / std::sqrt(static_cast<double>(k)); };
+  return
+      [&formants](int k, double hz, double) { return formant_gain(formants, hz) / std::sqrt(static_cast<double>(k)); };
 }
 
 // ---- room and finishing ----------------------------------------------------------------
@@ -247,7 +252,8 @@ Samples make_notify() {
 Samples make_question() {
   Samples s;
   const Curve sweep = glide(330, 990, 0.0, 0.07);
-  add_voice(s, 0.0, 0.16, sweep, strike(0.006, 0.05), [](int k, double, double) { return 1.0 / (k * k); }, 3, 0.9);
+  add_voice(
+      s, 0.0, 0.16, sweep, strike(0.006, 0.05), [](int k, double, double) { return 1.0 / (k * k); }, 3, 0.9);
   constexpr double kPentatonic[] = {1760.0, 1975.5, 2217.5, 2637.0, 2960.0, 3520.0, 3951.1, 4434.9};
   Lcg lcg(0x5EED0001u);
   for (int i = 0; i < 9; ++i) {
@@ -267,11 +273,13 @@ Samples make_laugh() {
     const double at = 0.05 + 0.19 * i;
     const double base = 560 - 30 * i;
     const double length = i == 4 ? 0.26 : 0.14;
-    const Curve bend = [=](double t) { return base * (1 + 0.08 * std::sin(kPi * std::min(1.0, t / length))) * (1 - 0.05 * t / length); };
+    const Curve bend = [=](double t) {
+      return base * (1 + 0.08 * std::sin(kPi * std::min(1.0, t / length))) * (1 - 0.05 * t / length);
+    };
     const double level = 1 - 0.12 * i;
     add_breath(s, at - 0.025, 0.05, adsr(0.015, 0.02, 0.5, 0.02, 0.05), 0.25, 0.10 * level, noise);
-    add_voice(s, at, length, with_vibrato(bend, 7, 0.012, 0.05), adsr(0.018, 0.05, 0.8, 0.06, length), vowel(kVowelU), 14,
-              level);
+    add_voice(s, at, length, with_vibrato(bend, 7, 0.012, 0.05), adsr(0.018, 0.05, 0.8, 0.06, length), vowel(kVowelU),
+              14, level);
   }
   return mix_room(s, 0.15, 0.3);
 }
@@ -299,7 +307,8 @@ Samples make_wrong_1() {
   add_voice(s, 0.02, 0.22, with_vibrato(constant(329.63), 5, 0.01, 0.1), adsr(0.025, 0.08, 0.8, 0.07, 0.22),
             vowel(kVowelUh), 16, 0.9);
   const Curve sink = [](double t) { return 277.18 * (1 - 0.1 * smoothstep((t - 0.2) / 0.25)); };
-  add_voice(s, 0.30, 0.45, with_vibrato(sink, 5, 0.012, 0.15), adsr(0.03, 0.12, 0.75, 0.2, 0.45), vowel(kVowelOh), 16, 0.9);
+  add_voice(s, 0.30, 0.45, with_vibrato(sink, 5, 0.012, 0.15), adsr(0.03, 0.12, 0.75, 0.2, 0.45), vowel(kVowelOh), 16,
+            0.9);
   return mix_room(s, 0.12, 0.25);
 }
 
@@ -318,8 +327,11 @@ Samples make_wrong_2() {
 Samples make_wrong_3() {
   Samples s;
   add_voice(s, 0.02, 0.14, constant(350), adsr(0.02, 0.05, 0.7, 0.06, 0.14), vowel(kVowelU), 14, 0.7);
-  const Curve ask = [](double t) { return 360 * (1 - 0.03 * smoothstep(t / 0.12)) * (1 + 0.5 * smoothstep((t - 0.2) / 0.3)); };
-  add_voice(s, 0.24, 0.55, with_vibrato(ask, 6, 0.01, 0.15), adsr(0.03, 0.1, 0.85, 0.12, 0.55), vowel(kVowelU), 14, 1.0);
+  const Curve ask = [](double t) {
+    return 360 * (1 - 0.03 * smoothstep(t / 0.12)) * (1 + 0.5 * smoothstep((t - 0.2) / 0.3));
+  };
+  add_voice(s, 0.24, 0.55, with_vibrato(ask, 6, 0.01, 0.15), adsr(0.03, 0.1, 0.85, 0.12, 0.55), vowel(kVowelU), 14,
+            1.0);
   return mix_room(s, 0.15, 0.3);
 }
 
@@ -337,8 +349,8 @@ bool write_wav(const std::string& path, const Samples& s) {
   std::vector<short> pcm;
   pcm.reserve(s.size());
   for (double x : s) pcm.push_back(static_cast<short>(std::lround(std::clamp(x, -1.0, 1.0) * 32767)));
-  const bool written = sf_write_short(file, pcm.data(), static_cast<sf_count_t>(pcm.size())) ==
-                       static_cast<sf_count_t>(pcm.size());
+  const bool written =
+      sf_write_short(file, pcm.data(), static_cast<sf_count_t>(pcm.size())) == static_cast<sf_count_t>(pcm.size());
   return sf_close(file) == 0 && written;
 }
 
@@ -352,8 +364,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     Samples (*make)();
-  } kSounds[] = {{"laugh.wav", make_laugh},     {"notify.wav", make_notify},   {"question.wav", make_question},
-                 {"right.wav", make_right},     {"wrong_1.wav", make_wrong_1}, {"wrong_2.wav", make_wrong_2},
+  } kSounds[] = {{"laugh.wav", make_laugh},    {"notify.wav", make_notify},   {"question.wav", make_question},
+                 {"right.wav", make_right},    {"wrong_1.wav", make_wrong_1}, {"wrong_2.wav", make_wrong_2},
                  {"wrong_3.wav", make_wrong_3}};
   for (const auto& sound : kSounds) {
     Samples s = sound.make();

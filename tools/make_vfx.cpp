@@ -14,12 +14,23 @@
 namespace {
 
 // The keys after "texture:", in the order the loader reads them.
-const std::vector<std::string> kSettingKeys = {
-    "particles_limit:",     "spawn_time:",          "spawn_particles:",      "spawn_position:",
-    "spawn_direction:",     "particles_acceleration:", "particles_rotation:", "particle_random_rot:",
-    "particles_speed:",     "particles_timelife:",  "particles_scale:",      "particles_color_start:",
-    "particles_color_end:", "billboarding:",        "time_delay:",           "time_step:",
-    "loop:"};
+const std::vector<std::string> kSettingKeys = {"particles_limit:",
+                                               "spawn_time:",
+                                               "spawn_particles:",
+                                               "spawn_position:",
+                                               "spawn_direction:",
+                                               "particles_acceleration:",
+                                               "particles_rotation:",
+                                               "particle_random_rot:",
+                                               "particles_speed:",
+                                               "particles_timelife:",
+                                               "particles_scale:",
+                                               "particles_color_start:",
+                                               "particles_color_end:",
+                                               "billboarding:",
+                                               "time_delay:",
+                                               "time_step:",
+                                               "loop:"};
 
 struct Colour {
   float r = 1, g = 1, b = 1;
@@ -54,8 +65,8 @@ using Shape = std::function<Sample(float u, float v)>;
 // soft edge and a faint glow around it; the core is the tint, the glow a deeper lavender.
 Sample letter_z(float u, float v) {
   const float l = 0.22f, r = 0.78f, t = 0.24f, b = 0.76f, half_width = 0.08f;
-  const float d = std::min({segment_distance(u, v, l, t, r, t), segment_distance(u, v, r, t, l, b),
-                            segment_distance(u, v, l, b, r, b)});
+  const float d = std::min(
+      {segment_distance(u, v, l, t, r, t), segment_distance(u, v, r, t, l, b), segment_distance(u, v, l, b, r, b)});
   const float core = smoothstep(half_width + 0.04f, half_width - 0.02f, d);
   const float glow = 0.35f * std::exp(-(d * d) / 0.01f) * smoothstep(0.5f, 0.32f, std::hypot(u - 0.5f, v - 0.5f));
   Sample s;
@@ -147,8 +158,7 @@ bool texture_line(const std::string& rest, std::ostream& out) {
   std::istringstream in(rest);
   std::string name;
   int width = 0, height = 0, blend = 0, r = 0, g = 0, b = 0;
-  if (!(in >> name >> width >> height >> blend >> r >> g >> b) || width < 1 || height < 1 || width > 64 ||
-      height > 64)
+  if (!(in >> name >> width >> height >> blend >> r >> g >> b) || width < 1 || height < 1 || width > 64 || height > 64)
     return false;
   Shape shape;
   if (name == "letter_z") shape = letter_z;
@@ -183,8 +193,9 @@ bool translate(const std::string& source, std::istream& in, std::ostream& out) {
       continue;
     }
     if (next_key >= kSettingKeys.size() || line.rfind(kSettingKeys[next_key], 0) != 0)
-      return fail(source, number, next_key < kSettingKeys.size() ? "expected \"" + kSettingKeys[next_key] + "\""
-                                                                 : "expected \"emitter\"");
+      return fail(
+          source, number,
+          next_key < kSettingKeys.size() ? "expected \"" + kSettingKeys[next_key] + "\"" : "expected \"emitter\"");
     out << line << '\n';
     ++next_key;
   }

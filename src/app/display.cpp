@@ -125,8 +125,8 @@ void report_frame_figures() {
   const std::uint64_t now = monotonic_ns();
   if (now - since_ns < 1000000000ull) return;
   const unsigned long presented = frames_presented() - presented_before + swaps;
-  std::fprintf(stderr, "pennuzzo: %lu frames, %lu presented, %lld pixels drawn in %.3f s\n", frames, presented,
-               pixels, static_cast<double>(now - since_ns) / 1e9);
+  std::fprintf(stderr, "pennuzzo: %lu frames, %lu presented, %lld pixels drawn in %.3f s\n", frames, presented, pixels,
+               static_cast<double>(now - since_ns) / 1e9);
   since_ns = now;
   frames = swaps = 0;
   pixels = 0;

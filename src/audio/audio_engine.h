@@ -15,9 +15,9 @@ class SoundSlotTable {
 
   Sound static_sounds[10];
   bool initialized;
-  bool occupied[10];           // the slot holds names of its own (a released slot holds none)
-  const char* last_file[10];   // the file last started in each slot, for tests and diagnostics
-  unsigned spawn_count[10];    // sounds started in each slot since start-up
+  bool occupied[10];          // the slot holds names of its own (a released slot holds none)
+  const char* last_file[10];  // the file last started in each slot, for tests and diagnostics
+  unsigned spawn_count[10];   // sounds started in each slot since start-up
 };
 
 extern SoundSlotTable AudioEngine;

@@ -14,8 +14,8 @@ struct WavSamples {
 };
 
 struct WavOutcome {
-  int status = 0;           // 0 when `samples` holds the data; 1..11 otherwise
-  const char* cause = "";   // why, for the one diagnostic line
+  int status = 0;          // 0 when `samples` holds the data; 1..11 otherwise
+  const char* cause = "";  // why, for the one diagnostic line
 };
 
 // Reads a file by path (relative names resolve against the working directory).

@@ -3,8 +3,8 @@
 #include "calendar/event.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <type_traits>
@@ -24,20 +24,21 @@
 #include "calendar/screen_common.h"
 #include "calendar/store_file.h"
 #include "platform/local_time.h"
-#include "platform/runtime_files.h"
 #include "platform/regular_file.h"
+#include "platform/runtime_files.h"
 
 // The record is read and written field by field, never as memory; its in-memory shape still
 // matches the file's so it stays the plain, copyable block that callers copy freely.
 static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<Event>);
-static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 && offsetof(Event, remind_timer) == 564);
+static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 &&
+              offsetof(Event, remind_timer) == 564);
 
 std::list<Event> events;
 char wdaystr[5] = {};
 
 Event::Event()
-    : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0),
-      notified_60(false), notified_30(false), notified_due(false) {
+    : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0), notified_60(false), notified_30(false),
+      notified_due(false) {
   const std::tm now = local_time_now();
   date = {now.tm_mday, now.tm_mon + 1, now.tm_year + 1900};
   time = {now.tm_hour, 0};
@@ -59,8 +60,8 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 std::int64_t days_to_month_start(std::int64_t year, std::int64_t month) {
   const std::int64_t y = year - (month <= 2 ? 1 : 0);
   const std::int64_t era = floor_div(y, 400);
-  const std::int64_t year_of_era = y - era * 400;                  // 0..399
-  const std::int64_t month_from_march = (month + 9) % 12;          // March 0 .. February 11
+  const std::int64_t year_of_era = y - era * 400;          // 0..399
+  const std::int64_t month_from_march = (month + 9) % 12;  // March 0 .. February 11
   const std::int64_t day_of_year = (153 * month_from_march + 2) / 5;
   const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
@@ -82,8 +83,7 @@ double due_key(const Event& e, const std::tm& now) {
   if (e.type != kTypeWeekly) return ConvertDAM(e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute);
   std::int64_t days_ahead = static_cast<std::int64_t>(e.wday) - now.tm_wday;
   if (days_ahead < 0) days_ahead += 7;
-  return wall_clock_minutes(now.tm_mday + days_ahead, now.tm_mon + 1, now.tm_year + 1900LL, e.time.hour,
-                            e.time.minute);
+  return wall_clock_minutes(now.tm_mday + days_ahead, now.tm_mon + 1, now.tm_year + 1900LL, e.time.hour, e.time.minute);
 }
 
 }  // namespace
@@ -290,8 +290,7 @@ bool terminate_text(char* field, std::size_t size) {
   return end != nullptr;
 }
 
-void read_text(ByteReader& r, char* field, std::size_t size, const char* what, std::int32_t index,
-               Problems& problems) {
+void read_text(ByteReader& r, char* field, std::size_t size, const char* what, std::int32_t index, Problems& problems) {
   r.bytes(field, size);
   if (!terminate_text(field, size))
     problems.note("record " + std::to_string(index) + ": " + what + " without terminating zero, cut to fit");
@@ -303,8 +302,8 @@ Event decode_record(const RecordImage& image, std::int32_t index, Problems& prob
   Event e;
   read_text(r, e.name, sizeof e.name, "name", index, problems);
   read_text(r, e.description, sizeof e.description, "description", index, problems);
-  std::int32_t* const ints[] = {&e.date.day, &e.date.month, &e.date.year, &e.time.hour,
-                                &e.time.minute, &e.wday, &e.type, &e.remind_every};
+  std::int32_t* const ints[] = {&e.date.day,    &e.date.month, &e.date.year, &e.time.hour,
+                                &e.time.minute, &e.wday,       &e.type,      &e.remind_every};
   for (std::int32_t* field : ints) r.i32(*field);
   r.f32(e.remind_timer);
   r.flag(e.notified_60);
@@ -338,8 +337,8 @@ bool record_decodes(const std::uint8_t* record) {
   for (std::uint8_t& flag : flags) r.u8(flag);
   const auto within = [](std::int32_t v, std::int32_t least, std::int32_t most) { return v >= least && v <= most; };
   return within(day, 1, 31) && within(month, 1, 12) && within(hour, 0, 23) && within(minute, 0, 59) &&
-         within(wday, 0, 6) && within(type, 0, 2) && within(every, 0, 2) && std::isfinite(timer) &&
-         flags[0] <= 1 && flags[1] <= 1 && flags[2] <= 1;
+         within(wday, 0, 6) && within(type, 0, 2) && within(every, 0, 2) && std::isfinite(timer) && flags[0] <= 1 &&
+         flags[1] <= 1 && flags[2] <= 1;
 }
 
 std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, std::string* why) {
@@ -357,7 +356,8 @@ std::list<Event> decode_events(const std::uint8_t* data, std::size_t size, std::
   const std::size_t claimed = count > 0 ? static_cast<std::size_t>(count) : 0;
   const std::size_t whole = r.remaining() / kEventRecordSize;
   if (count < 0) problems.note("negative record count " + std::to_string(count));
-  if (whole < claimed) problems.note("count " + std::to_string(count) + " but only " + std::to_string(whole) + " whole records present");
+  if (whole < claimed)
+    problems.note("count " + std::to_string(count) + " but only " + std::to_string(whole) + " whole records present");
   std::size_t unclaimed_kept = 0, skipped = 0, index = 0;
   for (; index < whole && list.size() < kMaxLoadedEvents; ++index) {
     RecordImage image;
@@ -597,7 +597,8 @@ bool save_events_to(const std::string& path) {
   std::string why;
   const bool saved = save_events_checked(path, &why);
   store.save_failed = !saved;
-  if (!saved) std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path.c_str(), why.c_str());
+  if (!saved)
+    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path.c_str(), why.c_str());
   return saved;
 }
 

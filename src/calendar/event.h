@@ -31,10 +31,10 @@ struct Event {
   char description[512];
   Date date;
   Time time;
-  int wday;           // 0 Sunday .. 6 Saturday
-  int type;           // an EventType; a damaged file may hold any other value
-  int remind_every;   // 0 every hour, 1 every 2 hours, 2 every 3 hours
-  float remind_timer; // seconds since the reminder was last confirmed
+  int wday;            // 0 Sunday .. 6 Saturday
+  int type;            // an EventType; a damaged file may hold any other value
+  int remind_every;    // 0 every hour, 1 every 2 hours, 2 every 3 hours
+  float remind_timer;  // seconds since the reminder was last confirmed
   bool notified_60;
   bool notified_30;
   bool notified_due;

@@ -53,7 +53,7 @@ struct DateArrow {
 };
 // Handled in this order, each up arrow before its down arrow.
 constexpr DateArrow kDateArrows[] = {
-    {DateField::kDay, kTypeAppointment, 105, 385, 337}, {DateField::kMonth, kTypeAppointment, 150, 385, 337},
+    {DateField::kDay, kTypeAppointment, 105, 385, 337},  {DateField::kMonth, kTypeAppointment, 150, 385, 337},
     {DateField::kYear, kTypeAppointment, 210, 385, 337}, {DateField::kWday, kTypeWeekly, 150, 385, 337},
     {DateField::kHour, kBothTypes, 105, 289, 241},       {DateField::kMinute, kBothTypes, 150, 289, 241},
 };
@@ -97,8 +97,8 @@ void keep_day_in_month(Date& date) {
 }
 
 bool same_date_and_time(const Event& a, const Event& b) {
-  return a.date.day == b.date.day && a.date.month == b.date.month && a.date.year == b.date.year &&
-         a.wday == b.wday && a.time.hour == b.time.hour && a.time.minute == b.time.minute;
+  return a.date.day == b.date.day && a.date.month == b.date.month && a.date.year == b.date.year && a.wday == b.wday &&
+         a.time.hour == b.time.hour && a.time.minute == b.time.minute;
 }
 
 int& field_of(Event& event, DateField field) {
@@ -166,10 +166,12 @@ void remove_event(const Event* target) {
 void draw_armed_tag() {
   glDisable(GL_TEXTURE_2D);
   glColor4fv(kArmedTagColour);
+  // clang-format off
   PushScreenSpace();
     glTranslatef(kArmedTag.x, kArmedTag.y, 0);
     DrawRect(2 * kArmedTag.half_width, 2 * kArmedTag.half_height, 0);
   PopScreenSpace();
+  // clang-format on
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
   const float text_y = kArmedTag.y - kArmedTagTextSize;
@@ -299,14 +301,14 @@ void field_hit_areas(bool in_view) {
 
 void field_texts(const Event& event) {
   const bool cursor = state.ec;
-  glPrintText(kNameX, kNameY, kTextSize, false, "%s",
-              field_display_text(event.name, sizeof event.name, "evento senza nome", state.edit_tf == 1, cursor)
-                  .c_str());
+  glPrintText(
+      kNameX, kNameY, kTextSize, false, "%s",
+      field_display_text(event.name, sizeof event.name, "evento senza nome", state.edit_tf == 1, cursor).c_str());
   // The description's cursor is drawn after the wrapped text, not as part of it, so a
   // blinking cursor never moves the last word between lines.
   const bool editing_description = state.edit_tf == 2;
-  const std::string description =
-      field_display_text(event.description, sizeof event.description, "nessuna descrizione", editing_description, false);
+  const std::string description = field_display_text(event.description, sizeof event.description, "nessuna descrizione",
+                                                     editing_description, false);
   glPrintTextBox(kDescriptionX, kDescriptionY, kTextSize, kDescriptionCharsPerLine, "%s", description.c_str());
   if (editing_description && cursor) {
     const GlyphPlacement at =
@@ -318,9 +320,9 @@ void field_texts(const Event& event) {
 void text_entry(Event& event) {
   if (state.edit_tf == 0) return;
   const std::string typed = take_typed_text();
-  const bool ended = state.edit_tf == 1
-                         ? take_typed_text(event.name, sizeof event.name, kNameLimit, typed, true)
-                         : take_typed_text(event.description, sizeof event.description, kDescriptionLimit, typed, false);
+  const bool ended = state.edit_tf == 1 ? take_typed_text(event.name, sizeof event.name, kNameLimit, typed, true)
+                                        : take_typed_text(event.description, sizeof event.description,
+                                                          kDescriptionLimit, typed, false);
   if (ended) state.edit_tf = 0;
 }
 
@@ -332,10 +334,8 @@ void reset_event_editor_state() { state = EventEditorState{}; }
 void step_date_field(Event& event, DateField field, int delta) {
   const Event before = event;
   int& value = field_of(event, field);
-  if (field == DateField::kDay)
-    value = stepped_day(value, delta, days_in_month(event.date.month, event.date.year));
-  else
-    value = wrapped_step(value, delta, rule_of(field));
+  if (field == DateField::kDay) value = stepped_day(value, delta, days_in_month(event.date.month, event.date.year));
+  else value = wrapped_step(value, delta, rule_of(field));
   if (event.type == kTypeAppointment && field != DateField::kWday) keep_day_in_month(event.date);
   if (!same_date_and_time(before, event)) event.notified_due = false;
 }

@@ -22,9 +22,9 @@ struct BinArming {
 };
 
 struct EventEditorState {
-  int edit_tf = 0;   // the field being edited: 0 none, 1 the name, 2 the description
-  bool ec = false;   // the text cursor is in the visible half of its blink
-  float ecte = 0;    // seconds accumulated toward the next blink
+  int edit_tf = 0;        // the field being edited: 0 none, 1 the name, 2 the description
+  bool ec = false;        // the text cursor is in the visible half of its blink
+  float ecte = 0;         // seconds accumulated toward the next blink
   HoldRepeat arrow_hold;  // the arrow held down, repeating
   BinArming bin;
 };
@@ -32,13 +32,12 @@ struct EventEditorState {
 EventEditorState& event_editor_state();
 void reset_event_editor_state();
 
-inline constexpr std::size_t kNameLimit = 17;          // characters that can be typed
+inline constexpr std::size_t kNameLimit = 17;  // characters that can be typed
 inline constexpr std::size_t kDescriptionLimit = 345;
 inline constexpr std::uint8_t kDeleteKey = 127;
 inline constexpr std::uint8_t kBackSpaceKey = 8;
 inline constexpr std::uint8_t kReturnKey = 13;
 inline constexpr std::uint8_t kEscapeKey = 27;
-
 
 // The date and time fields the arrows change, and their wrapping.
 enum class DateField { kDay, kMonth, kYear, kWday, kHour, kMinute };

@@ -39,8 +39,8 @@ void Button::Reshape(float w, float h) {
 bool Button::isSelected() const {
   const float py = static_cast<float>(pointer_screen_y());
   const float px = static_cast<float>(pointer_screen_x());
-  return pos.x - half_width < px && px < pos.x + half_width &&
-         pos.y - half_height + offset_y < py && py < pos.y + half_height + offset_y;
+  return pos.x - half_width < px && px < pos.x + half_width && pos.y - half_height + offset_y < py &&
+         py < pos.y + half_height + offset_y;
 }
 
 bool Button::isClicked() const { return single_touch && isSelected(); }
@@ -48,6 +48,7 @@ bool Button::isClicked() const { return single_touch && isSelected(); }
 bool Button::isHeld() const { return touch_held && isSelected(); }
 
 void Button::Display(bool highlight) {
+  // clang-format off
   PushScreenSpace();
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -65,4 +66,5 @@ void Button::Display(bool highlight) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   PopScreenSpace();
+  // clang-format on
 }

@@ -57,7 +57,7 @@ void draw_glyph(int cell, float size) {
   }
   const float s0 = column * 0.0625f, s1 = (column + 1) * 0.0625f;
   const float t0 = 1.0f - (row + 1) * 0.0625f, t1 = 1.0f - row * 0.0625f;
-  const GLfloat vertices[18] = {-size, size, 0, -size, -size, 0, size, size, 0,
+  const GLfloat vertices[18] = {-size, size, 0, -size, -size, 0, size,  size,  0,
                                 size,  size, 0, size,  -size, 0, -size, -size, 0};
   const GLfloat coords[12] = {s0, t1, s0, t0, s1, t1, s1, t1, s1, t0, s0, t0};
   DrawTexturedSquare(vertices, coords);
@@ -66,6 +66,7 @@ void draw_glyph(int cell, float size) {
 // Shared body of both printers: the font's state around the glyphs of one layout.
 void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
   glBindTexture(GL_TEXTURE_2D, font);
+  // clang-format off
   PushScreenSpace();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -82,6 +83,7 @@ void draw_text(const std::vector<GlyphPlacement>& glyphs, float size) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   PopScreenSpace();
+  // clang-format on
 }
 
 }  // namespace
@@ -179,6 +181,7 @@ void draw_soft_rect(float left, float bottom, float right, float top, float feat
 void DrawTextBackdrop(const char* text, float x, float y, float size, bool centered) {
   if (!text || !*text) return;
   const TextBox box = text_box(text, x, y, size, centered);
+  // clang-format off
   PushScreenSpace();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -189,6 +192,7 @@ void DrawTextBackdrop(const char* text, float x, float y, float size, bool cente
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
   PopScreenSpace();
+  // clang-format on
 }
 
 int ConvertCharToGlASCII(char c) {

@@ -58,8 +58,8 @@ inline constexpr float kRepeatDelaySeconds = 0.4f;
 inline constexpr float kRepeatIntervalSeconds = 0.1f;
 
 struct HoldRepeat {
-  int control = -1;   // the control held at the last frame, -1 none
-  float held_s = 0;   // seconds it has been held
+  int control = -1;  // the control held at the last frame, -1 none
+  float held_s = 0;  // seconds it has been held
 };
 
 // One frame: `held_control` is the control under the held pointer (-1 when the button is up

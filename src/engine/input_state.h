@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-extern float touch_coord_x;        // pointer as this frame sees it, window pixels, origin top left
-extern float touch_coord_y;        // y grows downward
-extern bool single_touch;          // this frame's click: a left-button press no frame has taken yet
-extern bool touch_held;            // the left button is down now
+extern float touch_coord_x;          // pointer as this frame sees it, window pixels, origin top left
+extern float touch_coord_y;          // y grows downward
+extern bool single_touch;            // this frame's click: a left-button press no frame has taken yet
+extern bool touch_held;              // the left button is down now
 extern std::uint8_t key_state[256];  // 1 for each character whose key went down since the last frame end
-extern float global_time;          // duration of the previous frame in seconds, 0 after a stall
+extern float global_time;            // duration of the previous frame in seconds, 0 after a stall
 // Seconds since the previous frame began on the boot clock, suspended time and stalls
 // included: reminders count real time by it.
 extern float reminder_time;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gfx/retained_frame.h"
 #include "fx/vortex_fx.h"
+#include "gfx/retained_frame.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ bool VortexParticlesFX::burst_due() const {
 
 void VortexParticlesFX::burst(float scale) {
   spawn_interval = draw_between(spawn_time[0], spawn_time[1]);
-  burst_count = truncate_to_int(
-      draw_between(static_cast<float>(spawn_particles[0]), static_cast<float>(spawn_particles[1])));
+  burst_count =
+      truncate_to_int(draw_between(static_cast<float>(spawn_particles[0]), static_cast<float>(spawn_particles[1])));
   if (burst_count < 1) burst_count = 1;
   spawn_clock = 0;
   first_spawn = false;
@@ -137,8 +137,7 @@ VortexParticlesFX::Particle VortexParticlesFX::new_particle(float s) {
   p.velocity = {direction.x * speed, direction.y * speed, direction.z * speed};
   p.lifetime = p.life = draw_between(particles_timelife[0], particles_timelife[1]);
   p.half_size = draw_between(particles_scale[0], particles_scale[1]) * s;
-  for (int c = 0; c < 3; ++c)
-    p.color_start[c] = draw_between(particles_color_start[0][c], particles_color_start[1][c]);
+  for (int c = 0; c < 3; ++c) p.color_start[c] = draw_between(particles_color_start[0][c], particles_color_start[1][c]);
   for (int c = 0; c < 3; ++c) p.color_end[c] = draw_between(particles_color_end[0][c], particles_color_end[1][c]);
   return p;
 }
@@ -169,6 +168,7 @@ void VortexParticlesFX::restore_drawing() {
 // opacity from 0 to 255 the same way.
 void VortexParticlesFX::draw_particle(const Particle& p) const {
   const float rate = get_rate(p.life, p.lifetime);
+  // clang-format off
   glPushMatrix();
     glTranslatef(p.position.x, p.position.y, p.position.z);
     apply_billboard(p.position.x, p.position.y, p.position.z);
@@ -181,6 +181,7 @@ void VortexParticlesFX::draw_particle(const Particle& p) const {
     render_particle(p.half_size);
     glColor4ub(255, 255, 255, 255);
   glPopMatrix();
+  // clang-format on
 }
 
 void VortexParticlesFX::apply_billboard(float, float, float) {}

@@ -48,7 +48,8 @@ bool read_texture(std::FILE* f, std::uint64_t file_bytes, VfxEmitterDescription&
     return false;
   }
   // Both sizes are below 2^31, so the product fits; every value needs at least one byte.
-  const std::uint64_t cells = static_cast<std::uint64_t>(e.texture_width) * static_cast<std::uint64_t>(e.texture_height);
+  const std::uint64_t cells =
+      static_cast<std::uint64_t>(e.texture_width) * static_cast<std::uint64_t>(e.texture_height);
   const std::uint64_t left = bytes_left(f, file_bytes);
   if (cells > left / 4) {
     why = "texture " + std::to_string(e.texture_width) + " x " + std::to_string(e.texture_height) +
@@ -74,8 +75,7 @@ const char* read_settings(std::FILE* f, VortexParticlesFX& e) {
   if (std::fscanf(f, " spawn_particles:%d%d", &e.spawn_particles[0], &e.spawn_particles[1]) != 2)
     return "spawn_particles:";
   if (std::fscanf(f, " spawn_position:%f%f%f%f%f%f", &e.spawn_position[0].x, &e.spawn_position[0].y,
-                  &e.spawn_position[0].z, &e.spawn_position[1].x, &e.spawn_position[1].y,
-                  &e.spawn_position[1].z) != 6)
+                  &e.spawn_position[0].z, &e.spawn_position[1].x, &e.spawn_position[1].y, &e.spawn_position[1].z) != 6)
     return "spawn_position:";
   if (std::fscanf(f, " spawn_direction:%f%f%f%f%f%f", &e.spawn_direction[0].x, &e.spawn_direction[0].y,
                   &e.spawn_direction[0].z, &e.spawn_direction[1].x, &e.spawn_direction[1].y,

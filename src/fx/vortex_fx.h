@@ -29,8 +29,8 @@ class VortexParticlesFX {
   };
 
   struct Particle {
-    Vector3d position;  // effect coordinates
-    Vector3d velocity;  // per unit of effect time
+    Vector3d position;   // effect coordinates
+    Vector3d velocity;   // per unit of effect time
     float rotation = 0;  // degrees about the axis facing the viewer
     float life = 0;
     float lifetime = 0;

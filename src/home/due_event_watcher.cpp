@@ -63,6 +63,7 @@ void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // clang-format off
   glPushMatrix();
     glTranslatef(194, 145 + bob, 0);
     glBindTexture(GL_TEXTURE_2D, notify_circle);
@@ -70,6 +71,7 @@ void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
     DrawRect(40, 40, 0);
     glColor4f(1, 1, 1, 1);
   glPopMatrix();
+  // clang-format on
   glPrintText(459, 401 + bob, 10, true, "%d", n_notify);
 }
 

@@ -147,8 +147,9 @@ float clock_line_x(std::size_t length) {
 
 void bubble_button(SceneClocks clocks) {
   if (!((new_notify && edit_event) || spawn_question)) return;
-  Button bubble(spawn_question ? icns[5] : icns[6], kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * slow_motion_clock(clocks.bt, clocks.laugh)),
-                kBubbleRect.half_width, kBubbleRect.half_height);
+  Button bubble(spawn_question ? icns[5] : icns[6], kBubbleRect.x,
+                kBubbleRect.y + 3.5f * std::sin(4 * slow_motion_clock(clocks.bt, clocks.laugh)), kBubbleRect.half_width,
+                kBubbleRect.half_height);
   bubble.Display(true);
   if (!bubble.isClicked()) return;
   if (new_notify && edit_event) {

@@ -15,11 +15,11 @@ namespace {
 
 OwlState the_owl;
 
-constexpr float kBlinkSeconds = 0.1f;        // eyes open again once more has accumulated
-constexpr float kSleepStageSeconds = 1.0f;   // drowsy and waking stages
+constexpr float kBlinkSeconds = 0.1f;       // eyes open again once more has accumulated
+constexpr float kSleepStageSeconds = 1.0f;  // drowsy and waking stages
 constexpr float kLaughSeconds = 15.5f;
-constexpr float kOfferSeconds = 20.0f;       // an offer nobody takes ends after this
-constexpr float kPupilFollowLimit = 4.0f;    // longer offsets are set to kPupilReach
+constexpr float kOfferSeconds = 20.0f;     // an offer nobody takes ends after this
+constexpr float kPupilFollowLimit = 4.0f;  // longer offsets are set to kPupilReach
 constexpr float kPupilReach = 5.0f;
 constexpr float kScreenUnits = 512.0f;
 // Every motion driven by bt repeats after pi seconds of it (sin of 2, 4 and 8 bt); the laugh's
@@ -102,9 +102,7 @@ PupilOffsets pupil_offsets(const vector3f& pointer_pos, float breath) {
           clamp_pupil(pointer_pos - vector3f(287.52f, 389.804f + breath, 0))};
 }
 
-bool pointer_inside_window(const vector3f& p) {
-  return p.x > 0 && p.x < kScreenUnits && p.y > 0 && p.y < kScreenUnits;
-}
+bool pointer_inside_window(const vector3f& p) { return p.x > 0 && p.x < kScreenUnits && p.y > 0 && p.y < kScreenUnits; }
 
 void run_question_timer(OwlState& s, float dt) {
   s.sqt += dt;
@@ -217,9 +215,7 @@ void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_a
   apply_override(s, look_ahead);
 }
 
-EffectPlan plan_effects(const OwlState& s) {
-  return {s.anim == 2 && s.sleep_state == 2, spawn_question};
-}
+EffectPlan plan_effects(const OwlState& s) { return {s.anim == 2 && s.sleep_state == 2, spawn_question}; }
 
 void run_effects(const EffectPlan& plan, float dt) {
   if (plan.sleep) sleep_fx.render(36, 130, 0, 50, dt);

@@ -14,10 +14,10 @@ struct OwlState {
   int anim = 0;
   bool random_starts_drawn = false;  // next_sq .. next_swap hold their first random values
 
-  float sqt = 0;        // time since the last question offer
-  float next_sq = 0;    // interval of the question timer
-  float cet = 0;        // time since the last blink began
-  float next_ce = 0;    // interval until the next blink
+  float sqt = 0;      // time since the last question offer
+  float next_sq = 0;  // interval of the question timer
+  float cet = 0;      // time since the last blink began
+  float next_ce = 0;  // interval until the next blink
   bool close_eyes = false;
   float cst = 0;        // how long the eyes have been closed
   float ste = 0;        // clock of the look-ahead cycle
@@ -28,9 +28,9 @@ struct OwlState {
   int sleep_state = 0;  // 0, 1 drowsy; 2 asleep; 3 waking
   float te = 0;         // clock of the current sleep stage
   bool laugh = false;
-  float lte = 0;        // time since the laugh began
+  float lte = 0;          // time since the laugh began
   bool play_sfx = false;  // the question sound was handled for the current offer
-  float sqte = 0;       // age of the current question offer
+  float sqte = 0;         // age of the current question offer
 
   float bt = 0;             // base animation clock of every sinusoidal motion
   float play_sfx_te = 999;  // time since the notification sound last started

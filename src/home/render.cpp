@@ -67,10 +67,12 @@ vector3f map_desktop_pointer(OwlState& s) {
 }
 
 void draw_pupil(GLuint texture, const vector3f& offset, float breath) {
+  // clang-format off
   glPushMatrix();
     glTranslatef(offset.x, offset.y + breath, 0);
     DrawRectCropped(texture, kOwlFrame, kOwlFrame, 0);
   glPopMatrix();
+  // clang-format on
 }
 
 // The body in its pose, and the pupil layers only in pose 0 with open eyes.
@@ -85,10 +87,12 @@ void draw_owl(const OwlState& s, PupilOffsets eyes, bool look_ahead, float breat
 }
 
 void draw_shape(GLuint texture, float x, float y, float w, float h) {
+  // clang-format off
   glPushMatrix();
     glTranslatef(x, y, 0);
     DrawRectCropped(texture, w, h, 0);
   glPopMatrix();
+  // clang-format on
 }
 
 // The cloud bobs and wobbles; the three circles trail from the head to it, largest first.
@@ -110,6 +114,7 @@ void Render() {
   begin_blending();
   draw_tree();
   mark_static_layers();
+  // clang-format off
   glPushMatrix();
     glTranslatef(kOwlX, kOwlY, 0);
     const vector3f pointer_pos = map_desktop_pointer(s);
@@ -132,6 +137,7 @@ void Render() {
     run_question_sound(s);
     run_question_time_out(s, dt);
   glPopMatrix();
+  // clang-format on
   end_blending();
 }
 

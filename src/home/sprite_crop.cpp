@@ -22,8 +22,8 @@ std::vector<int> cell_edges(int size) {
 
 // Whether any texel from first - 1 to last + 1 along x (wrapping) in texel rows
 // first_row - 1 to last_row + 1 (wrapping) is visible.
-bool any_visible_around(const std::vector<std::uint8_t>& visible, int width, int height, int first_x,
-                        int last_x, int first_y, int last_y) {
+bool any_visible_around(const std::vector<std::uint8_t>& visible, int width, int height, int first_x, int last_x,
+                        int first_y, int last_y) {
   for (int y = first_y - 1; y <= last_y + 1; ++y) {
     const int row = (y + height) % height;
     for (int x = first_x - 1; x <= last_x + 1; ++x) {
@@ -87,8 +87,8 @@ SpriteCrop crop_for_texels(const std::uint8_t* rgba, int width, int height) {
     std::size_t run_start = 0;
     bool in_run = false;
     for (std::size_t i = 0; i + 1 <= xs.size(); ++i) {
-      const bool kept = i + 1 < xs.size() &&
-                        any_visible_around(visible, width, height, xs[i], xs[i + 1] - 1, ys[j], ys[j + 1] - 1);
+      const bool kept =
+          i + 1 < xs.size() && any_visible_around(visible, width, height, xs[i], xs[i + 1] - 1, ys[j], ys[j + 1] - 1);
       if (kept && !in_run) run_start = i;
       if (!kept && in_run) {
         crop.parts.push_back({xs[run_start] / w, ys[j] / h, xs[i] / w, ys[j + 1] / h});

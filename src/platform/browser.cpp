@@ -3,12 +3,12 @@
 #include "platform/browser.h"
 
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 extern char** environ;
@@ -37,8 +37,7 @@ bool is_web_address(const std::string& url) {
 bool open_url(const std::string& url) {
   reap_finished_openers();
   if (!is_web_address(url)) {
-    std::fprintf(stderr, "pennuzzo: not opening \"%s\": only http:// and https:// addresses are opened\n",
-                 url.c_str());
+    std::fprintf(stderr, "pennuzzo: not opening \"%s\": only http:// and https:// addresses are opened\n", url.c_str());
     return false;
   }
   std::string program = opener_program();

@@ -27,11 +27,11 @@ extern GLuint GUI[4];
 extern GLuint notify_circle;
 
 // Flags between the home scene and the other screens.
-extern bool spawn_question;     // a question offer is under way
-extern bool spawn_laugh;        // the quiz asks the owl to laugh
-extern bool force_back_hm;      // the editor's confirm returns home (a due reminder was opened)
-extern int n_notify;            // events found due by the last scan
-extern bool new_notify;         // the last scan found at least one due event
+extern bool spawn_question;  // a question offer is under way
+extern bool spawn_laugh;     // the quiz asks the owl to laugh
+extern bool force_back_hm;   // the editor's confirm returns home (a due reminder was opened)
+extern int n_notify;         // events found due by the last scan
+extern bool new_notify;      // the last scan found at least one due event
 
 // Every flag above and the screen as at start-up (home, sound on, nothing open, no redraw
 // asked for); the textures and cam stay.

@@ -43,7 +43,6 @@ void write_tour_calendar(const std::filesystem::path& dir) {
   std::filesystem::current_path(previous);
 }
 
-
 void write_weekly_calendar(const std::filesystem::path& dir) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);

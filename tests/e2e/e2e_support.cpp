@@ -360,7 +360,8 @@ int ProgramUnderTest::stop(double timeout_s) {
   return -1;
 }
 
-void write_raw_texture(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+void write_raw_texture(const std::filesystem::path& path, int width, int height,
+                       const std::vector<std::uint8_t>& rgba) {
   if (!write_raw_texture_file(path, width, height, rgba)) throw std::runtime_error("cannot write " + path.string());
 }
 

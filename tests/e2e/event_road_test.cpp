@@ -74,24 +74,24 @@ TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
     sleep_seconds(0.3);
     EXPECT_EQ(badge_pixels(app.screenshot()), 0) << "nothing is due yet";
 
-    click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y);      // "pianifica un nuovo evento"
+    click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y);  // "pianifica un nuovo evento"
     empty_list_text = first_row_text_pixels(app.screenshot());
-    click_screen(app, kAddRect.x, kAddRect.y); // add: a new appointment today at 09:00
-    click_screen(app, 105, 314);        // hour up: 10:00, 45 minutes ahead
-    click_screen(app, kNameAreaRect.x, kNameAreaRect.y);        // the name field
+    click_screen(app, kAddRect.x, kAddRect.y);            // add: a new appointment today at 09:00
+    click_screen(app, 105, 314);                          // hour up: 10:00, 45 minutes ahead
+    click_screen(app, kNameAreaRect.x, kNameAreaRect.y);  // the name field
     app.type("Dentista");
     sleep_seconds(0.2);
-    click_screen(app, kConfirmRect.x, kConfirmRect.y); // confirm: saved, back to the list
-    click_screen(app, kCloseRect.x, kCloseRect.y);    // close the list: home
+    click_screen(app, kConfirmRect.x, kConfirmRect.y);  // confirm: saved, back to the list
+    click_screen(app, kCloseRect.x, kCloseRect.y);      // close the list: home
     app.move_to(150, 250);
     sleep_seconds(0.5);
     const Screenshot told = app.screenshot();
     keep_shot(told, "e2e_event_due_home");
     EXPECT_GT(badge_pixels(told), 150) << "the badge shows the due event";
 
-    click_screen(app, kBubbleRect.x, kBubbleRect.y);        // the bubble opens the due-event view
+    click_screen(app, kBubbleRect.x, kBubbleRect.y);  // the bubble opens the due-event view
     keep_shot(app.screenshot(), "e2e_event_due_view");
-    click_screen(app, kCloseRect.x, kCloseRect.y);    // dismiss: saved, home again
+    click_screen(app, kCloseRect.x, kCloseRect.y);  // dismiss: saved, home again
     sleep_seconds(0.3);
     EXPECT_EQ(app.stop(), 0) << app.stderr_text();
     saved = bytes_of(app.dir() / "database.bin");

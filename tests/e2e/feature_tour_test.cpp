@@ -68,16 +68,16 @@ TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
 
   app.move_to(window_px(44.5f), window_py(255));
   sleep_seconds(0.4);
-  tour.shot("menu_label", "home");      // the label of the web search entry, beside the pointer; badge 2
+  tour.shot("menu_label", "home");  // the label of the web search entry, beside the pointer; badge 2
 
   click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
   tour.shot("due_event_view", "due-event view");  // the appointment 20 minutes ahead
   click_screen(app, kCloseRect.x, kCloseRect.y, 0.5);
   app.move_to(window_px(300), window_py(250));
   sleep_seconds(0.3);
-  tour.shot("due_reminder", "home");    // back home: the reminder is still due
+  tour.shot("due_reminder", "home");  // back home: the reminder is still due
   click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
-  tour.shot("reminder_editor", "event editor"); // the bubble opens a due reminder in the editor
+  tour.shot("reminder_editor", "event editor");            // the bubble opens a due reminder in the editor
   click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.5);  // confirm: its interval starts anew, home again
 
   click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y, 0.5);
@@ -85,13 +85,13 @@ TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
   click_screen(app, kFirstRowRect.x, kFirstRowRect.y - kRowPitch, 0.5);  // the second row: the appointment
   tour.shot("event_editor", "event editor");
   click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.4);  // confirm: back to the list
-  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);     // close: home
+  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);      // close: home
 
   click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y, 0.25);
   tour.shot("question_offer", "home");  // the hat, the cloud with its question mark, the puff
   click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.4);
   click_screen(app, kAnswerRects[1].x, kAnswerRects[1].y, 0.4);
-  tour.shot("quiz", "quiz");            // an answer chosen: the right one green, a wrong pick red
+  tour.shot("quiz", "quiz");  // an answer chosen: the right one green, a wrong pick red
   click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }

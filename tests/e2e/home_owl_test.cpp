@@ -86,10 +86,10 @@ TEST(HomeOwl, BlinksWithinTenSeconds) {
   std::vector<double> sorted = change;
   std::sort(sorted.begin(), sorted.end());
   const double typical = sorted[sorted.size() / 2];
-  std::printf("eye change between shots %.2f s apart: largest %.1f, typical %.1f, %zu shots\n", kApart, widest,
-              typical, shots.size());
-  EXPECT_GT(widest, 4 * typical + 2) << "largest change " << widest << ", typical " << typical << ", "
-                                     << shots.size() << " shots";
+  std::printf("eye change between shots %.2f s apart: largest %.1f, typical %.1f, %zu shots\n", kApart, widest, typical,
+              shots.size());
+  EXPECT_GT(widest, 4 * typical + 2) << "largest change " << widest << ", typical " << typical << ", " << shots.size()
+                                     << " shots";
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ std::vector<unsigned char> saved_database(const ProgramUnderTest& app) {
 void expect_saved_name(const std::vector<unsigned char>& saved, const char* name) {
   ASSERT_EQ(saved.size(), 4u + 572u) << "one event saved";
   EXPECT_EQ(saved[0], 1);
-  const std::string stored(reinterpret_cast<const char*>(&saved[4]), strnlen(reinterpret_cast<const char*>(&saved[4]), 20));
+  const std::string stored(reinterpret_cast<const char*>(&saved[4]),
+                           strnlen(reinterpret_cast<const char*>(&saved[4]), 20));
   EXPECT_EQ(stored, name);
 }
 
@@ -67,8 +68,8 @@ TEST(Input, ClosingTheWindowWhileEditingKeepsTheEdit) {
 TEST(Input, AHeldArrowRunsThroughTheMinutesInFives) {
   ProgramUnderTest app;
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  tap_screen(app, 44.5f, 465);       // the event list
-  tap_screen(app, 447.12f, 436.5f);  // a new event at minute 0
+  tap_screen(app, 44.5f, 465);                          // the event list
+  tap_screen(app, 447.12f, 436.5f);                     // a new event at minute 0
   app.click(window_px(150), window_py(289 + 25), 1.0);  // the minute's up arrow, held a second
   sleep_seconds(0.3);
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();

@@ -48,7 +48,7 @@ TEST(ItalianText, AccentedLettersTypedOnTheKeyboardAreDrawnAndSavedAsLatin1) {
   click_screen(app, 447.12f, 436.5f);  // add: the editor of a new appointment
   click_screen(app, 120, 220);         // the name field
   app.type("perch\xE9 \xE8 gi\xE0", 0.06);
-  click_screen(app, 400, 300, 0.4);    // a click elsewhere ends typing: no cursor
+  click_screen(app, 400, 300, 0.4);  // a click elsewhere ends typing: no cursor
   const Screenshot typed = app.screenshot();
   keep_shot(typed, "e2e_accented_name");
   // "perché è già": é, è and à carry accents where the plain e of "perché" has none.

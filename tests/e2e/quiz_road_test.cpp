@@ -27,10 +27,11 @@ TEST(QuizRoad, AskOpenAnswerCloseAndHearTheReaction) {
     options.env.push_back("PENNUZZO_OPENER=true");
     ProgramUnderTest app(options);
     ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-    click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y, 1.2);  // "interagisci con Pennuzzo": the offer and its sound
-    click_screen(app, kBubbleRect.x, kBubbleRect.y);         // the bubble with the question mark opens the quiz
-    click_screen(app, kAnswerRects[0].x, kAnswerRects[0].y);         // the first answer
-    click_screen(app, kCloseRect.x, kCloseRect.y, 3);  // close: the reaction plays (or the owl laughs)
+    click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y,
+                 1.2);                                        // "interagisci con Pennuzzo": the offer and its sound
+    click_screen(app, kBubbleRect.x, kBubbleRect.y);          // the bubble with the question mark opens the quiz
+    click_screen(app, kAnswerRects[0].x, kAnswerRects[0].y);  // the first answer
+    click_screen(app, kCloseRect.x, kCloseRect.y, 3);         // close: the reaction plays (or the owl laughs)
     EXPECT_EQ(app.stop(), 0) << app.stderr_text();
   }
   const std::vector<float> heard = audio_fixture::read_mono(capture.path() / "capture.wav");

@@ -55,9 +55,9 @@ TEST(TimeJump, AWeeklyEventMissedWhileOffIsToldLateOnceAndNotAgainAfterTheClockG
     friday.move_to(150, 250);
     sleep_seconds(0.5);
     EXPECT_GT(badge_pixels(friday.screenshot()), 150) << "Thursday's occurrence, told late";
-    click_screen(friday, 435, 440);     // the bubble opens the due-event view
+    click_screen(friday, 435, 440);  // the bubble opens the due-event view
     keep_shot(friday.screenshot(), "e2e_weekly_late_view");
-    click_screen(friday, 485.12f, 486); // dismiss: told, saved, home again
+    click_screen(friday, 485.12f, 486);  // dismiss: told, saved, home again
     friday.move_to(150, 250);
     sleep_seconds(0.5);
     EXPECT_EQ(badge_pixels(friday.screenshot()), 0) << "told once";

@@ -34,7 +34,8 @@ std::list<Event> load(const std::vector<std::uint8_t>& bytes, std::string* why) 
 
 std::int32_t count_of(const std::uint8_t* data) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                   static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
+                                   static_cast<std::uint32_t>(data[2]) << 16 |
+                                   static_cast<std::uint32_t>(data[3]) << 24);
 }
 
 // The one event a single record decodes to, as the file would hold it after a save.
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t at_most = size < kCountSize ? 0 : (size - kCountSize) / kEventRecordSize;
   if (first.size() > at_most) __builtin_trap();
   for (const Event& e : first)
-    if (!std::memchr(e.name, 0, sizeof e.name) || !std::memchr(e.description, 0, sizeof e.description)) __builtin_trap();
+    if (!std::memchr(e.name, 0, sizeof e.name) || !std::memchr(e.description, 0, sizeof e.description))
+      __builtin_trap();
   expect_no_whole_record_lost(data, size, first);
 
   const std::vector<std::uint8_t> saved = encode_events(first);

@@ -1,9 +1,9 @@
 // Fuzz target: the WAV reader must never crash, and what it accepts must be a whole number
 // of frames that the input really held.
+#include <AL/al.h>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include <AL/al.h>
 
 #include "audio/wav_file.h"
 

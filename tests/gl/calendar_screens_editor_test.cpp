@@ -241,7 +241,9 @@ TEST_F(EventEditor, ReturnInTheNameAndEscapeEndTyping) {
   EXPECT_EQ(event_editor_state().edit_tf, 0);
 
   click_at(kDescriptionX, kDescriptionY);
-  type("a\x1b" "b");
+  type(
+      "a\x1b"
+      "b");
   frame();
   EXPECT_STREQ(e.description, "a");
   EXPECT_EQ(event_editor_state().edit_tf, 0);
@@ -307,7 +309,7 @@ TEST_F(EventEditor, DeleteRemovesTheEventAndShowsTheListInTheSameFrame) {
   force_back_hm = true;
   click_at(kLeaveX, kLeaveY);  // arms the bin
   ASSERT_EQ(events.size(), 2u);
-  click_at(kNameX, kNameY);    // editing when the delete click comes; this click disarms
+  click_at(kNameX, kNameY);  // editing when the delete click comes; this click disarms
   click_at(kLeaveX, kLeaveY);
   ASSERT_EQ(events.size(), 2u) << "a click elsewhere disarmed it";
   EXPECT_EQ(saved_count(), -1);

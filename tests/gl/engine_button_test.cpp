@@ -83,7 +83,8 @@ TEST_F(ButtonTest, ConstructionTakesHalfExtentsAndOneRandomPhase) {
 }
 
 TEST_F(ButtonTest, ClickedOnlyInAFrameWithAPressAndUnderThePointer) {
-  const Button under(white_, 100, 100, 20, 10), overlapping(white_, 110, 100, 20, 10), elsewhere(white_, 300, 300, 20, 10);
+  const Button under(white_, 100, 100, 20, 10), overlapping(white_, 110, 100, 20, 10),
+      elsewhere(white_, 300, 300, 20, 10);
   point_at_exact_screen(105, 100);
   EXPECT_TRUE(under.isSelected());
   EXPECT_FALSE(under.isClicked());

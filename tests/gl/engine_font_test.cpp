@@ -55,8 +55,7 @@ TEST(BuiltFont, TextSitsInItsLineBoxesOnAnyBackground) {
       for (const Line& l : kLines) {
         int light = 0;
         for (float x = l.x; x < l.x + 200; x += 1)
-          for (float y = l.y + l.size * 0.5f; y < l.y + l.size * 1.5f; y += 1)
-            light += read_screen_pixel(x, y).r > 200;
+          for (float y = l.y + l.size * 0.5f; y < l.y + l.size * 1.5f; y += 1) light += read_screen_pixel(x, y).r > 200;
         EXPECT_GT(light, 40) << l.text;
       }
       for (float x = 10; x < 300; x += 2) EXPECT_LT(read_screen_pixel(x, 325).r, 40) << x;  // between 320 and 330
@@ -91,7 +90,9 @@ TEST(BuiltFont, EveryLatin1GlyphAndMarkIsDrawnFromItsAtlasCell) {
     begin_test_frame();
     glColor4f(1, 1, 1, 1);
     // Four rows of 16 glyphs, each in its own 16-pixel square with a gap of one cell.
-    struct Placed { int cell, left_px, top_px; };
+    struct Placed {
+      int cell, left_px, top_px;
+    };
     std::vector<Placed> placed;
     for (std::size_t i = first; i < std::min(cells.size(), first + kPerRow * 4); ++i) {
       const int k = static_cast<int>(i - first);

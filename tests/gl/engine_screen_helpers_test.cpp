@@ -9,9 +9,7 @@
 namespace {
 
 // 2 x 2: bottom row red, green; top row blue, white (the first pixel row is the bottom).
-std::vector<std::uint8_t> quadrants() {
-  return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-}
+std::vector<std::uint8_t> quadrants() { return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}; }
 
 class ScreenHelpers : public testing::Test {
  protected:

@@ -49,7 +49,8 @@ class TextPrinting : public testing::Test {
 
   static void expect_cell_at(float sx, float sy, char c) {
     const Rgba want = cell_colour(ConvertCharToGlASCII(c));
-    EXPECT_TRUE(near_colour(read_screen_pixel(sx, sy), want.r, want.g, want.b)) << "'" << c << "' at " << sx << ", " << sy;
+    EXPECT_TRUE(near_colour(read_screen_pixel(sx, sy), want.r, want.g, want.b))
+        << "'" << c << "' at " << sx << ", " << sy;
   }
   static void expect_black_at(float sx, float sy) {
     EXPECT_TRUE(near_colour(read_screen_pixel(sx, sy), 0, 0, 0)) << "something at " << sx << ", " << sy;
@@ -83,7 +84,9 @@ TEST_F(TextPrinting, CentredLineStartsHalfItsAdvanceToTheLeft) {
 }
 
 TEST_F(TextPrinting, Latin1LettersDrawFromTheirCellsAndControlBytesAsBlanks) {
-  glPrintText(100, 100, 10, false, "\xC3\x88\x01" "A");
+  glPrintText(100, 100, 10, false,
+              "\xC3\x88\x01"
+              "A");
   glFinish();
   expect_cell_at(105, 110, '\xC3');  // cell 163
   expect_black_at(125, 110);         // a C1 control and a C0 control: blanks

@@ -19,7 +19,8 @@
 
 namespace {
 
-void write_raw(const std::filesystem::path& path, std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& pixels) {
+void write_raw(const std::filesystem::path& path, std::int32_t w, std::int32_t h,
+               const std::vector<std::uint8_t>& pixels) {
   ASSERT_TRUE(write_raw_texture_file(path, w, h, pixels)) << path;
 }
 
@@ -126,16 +127,47 @@ TEST(TextureLoading, PicturesBeyondTheGraphicsLimitGetThePlaceholder) {
 }
 
 TEST(StartupTextures, TheTableLoadsEveryPictureInOrderAndShareGuiOne) {
-  const char* expected[35] = {"font", "background", "eye_left", "eye_right", "hat", "sleep", "sleep_close_eyes",
-                              "stand_01", "stand_01_close_eyes", "stand_02", "stand_02_close_eyes", "tree", "cloud",
-                              "circle", "button_uncheck", "button_check", "close", "add", "trash", "check",
-                              "arrow_up", "arrow_down", "ic1", "ic2", "ic3", "ic4", "ic5", "ic6", "ic7", "ic8",
-                              "ic9", "GUI_01", "GUI_02", "GUI_03", "notify"};
-  const GLuint* handles[35] = {&font, &background, &eye_l, &eye_r, &hat, &owl[2], &owl_ce[2], &owl[0], &owl_ce[0],
-                               &owl[1], &owl_ce[1], &tree, &cloud, &circle, &button[0], &button[1], &button_close,
-                               &button_add, &button_trash, &button_check, &button_arrow_u, &button_arrow_d,
-                               &icns[0], &icns[1], &icns[2], &icns[3], &icns[4], &icns[5], &icns[6], &icns[7],
-                               &icns[8], &GUI[0], &GUI[1], &GUI[3], &notify_circle};
+  const char* expected[35] = {"font",
+                              "background",
+                              "eye_left",
+                              "eye_right",
+                              "hat",
+                              "sleep",
+                              "sleep_close_eyes",
+                              "stand_01",
+                              "stand_01_close_eyes",
+                              "stand_02",
+                              "stand_02_close_eyes",
+                              "tree",
+                              "cloud",
+                              "circle",
+                              "button_uncheck",
+                              "button_check",
+                              "close",
+                              "add",
+                              "trash",
+                              "check",
+                              "arrow_up",
+                              "arrow_down",
+                              "ic1",
+                              "ic2",
+                              "ic3",
+                              "ic4",
+                              "ic5",
+                              "ic6",
+                              "ic7",
+                              "ic8",
+                              "ic9",
+                              "GUI_01",
+                              "GUI_02",
+                              "GUI_03",
+                              "notify"};
+  const GLuint* handles[35] = {
+      &font,           &background, &eye_l,        &eye_r,      &hat,          &owl[2],       &owl_ce[2],
+      &owl[0],         &owl_ce[0],  &owl[1],       &owl_ce[1],  &tree,         &cloud,        &circle,
+      &button[0],      &button[1],  &button_close, &button_add, &button_trash, &button_check, &button_arrow_u,
+      &button_arrow_d, &icns[0],    &icns[1],      &icns[2],    &icns[3],      &icns[4],      &icns[5],
+      &icns[6],        &icns[7],    &icns[8],      &GUI[0],     &GUI[1],       &GUI[3],       &notify_circle};
   GLuint previous = 0;
   for (int i = 0; i < 35; ++i) {
     EXPECT_STREQ(kTextureTable[i].file, expected[i]);

@@ -21,10 +21,12 @@ void play_frame(VortexFX& fx, float x, float y, float scale, float dt) {
   begin_test_frame();
   glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  // clang-format off
   glPushMatrix();
     glTranslatef(kOwlX, kOwlY, 0);
     fx.render(x, y, 0, scale, dt);
   glPopMatrix();
+  // clang-format on
   end_test_frame();
 }
 

@@ -54,7 +54,8 @@ TEST_F(EffectLoad, OnePixelHalfTransparentRedIsAdditive) {
 
 TEST_F(EffectLoad, ReloadReplacesTheEmitters) {
   VortexFX fx;
-  ASSERT_TRUE(fx.load(write("two.vfx", vfx_header() + vfx_block("1 1 0 1 2 3 4", 11) + vfx_block("1 1 0 1 2 3 4", 22))));
+  ASSERT_TRUE(
+      fx.load(write("two.vfx", vfx_header() + vfx_block("1 1 0 1 2 3 4", 11) + vfx_block("1 1 0 1 2 3 4", 22))));
   ASSERT_EQ(fx.emitter_count(), 2u);
   EXPECT_EQ(fx.emitters.front().particles_limit, 11);
   EXPECT_EQ(fx.emitters.back().particles_limit, 22);
@@ -109,7 +110,8 @@ TEST_F(EffectLoad, FirstRowIsDrawnAtTheBottom) {
   block.replace(block.find("particles_rotation: -15 15"), 26, "particles_rotation: 0 0");
   block.replace(block.find("spawn_position: -1 -2 -3 1 2 3"), 30, "spawn_position: 0 0 0 0 0 0");
   block.replace(block.find("time_delay: 0.125"), 17, "time_delay: 0");
-  block.replace(block.find("particles_color_end: 10 20 30 40 50 300"), 39, "particles_color_end: 255 255 255 255 255 255");
+  block.replace(block.find("particles_color_end: 10 20 30 40 50 300"), 39,
+                "particles_color_end: 255 255 255 255 255 255");
   block.replace(block.find("particles_color_start: 255 250 245 240 235 230"), 46,
                 "particles_color_start: 255 255 255 255 255 255");
   VortexFX fx;

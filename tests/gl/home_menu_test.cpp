@@ -1,8 +1,11 @@
 // The home menu and the bubble button, frame by frame: greyed entries while something is
 // due, labels, the sound switch, the web entries through the opener, and the bubble's roads.
+#include "home/home_menu.h"
+
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,14 +16,11 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
-#include "home/home_menu.h"
 #include "platform/browser.h"
 #include "quiz/question.h"
 #include "shared/layout.h"
@@ -195,7 +195,8 @@ TEST_F(HomeMenu, AFailedSaveShowsOnTheClockLineUntilASaveSucceeds) {
   const std::filesystem::path blocker = dir_.file("database.bin.tmp-" + std::to_string(getpid()));
   std::filesystem::create_directory(blocker);
   const bool root = geteuid() == 0;
-  if (!root) std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (!root)
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   testing::internal::CaptureStderr();
   SaveEvents();
   const std::string said = testing::internal::GetCapturedStderr();

@@ -258,15 +258,15 @@ TEST_F(HomeScene, OfferShowsHatOverTheOwlAndTheCloudOverTheHat) {
   cloud = solid({0, 0, 255, 255});
   circle = solid({255, 128, 0, 255});
   frame();
-  EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 200, 0, 0));   // body, no hat
-  EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 0, 255, 0));   // pupil layer
-  EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 0));     // no cloud
+  EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 200, 0, 0));  // body, no hat
+  EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 0, 255, 0));  // pupil layer
+  EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 0));    // no cloud
   spawn_question = true;
   frame();
-  EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 90, 90, 90));  // hat over the body
-  EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 90, 90, 90));  // and over the pupils
-  EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 255));   // cloud over the hat
-  EXPECT_TRUE(near_colour(read_screen_pixel(345, 430), 255, 128, 0)); // large circle
+  EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 90, 90, 90));   // hat over the body
+  EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 90, 90, 90));   // and over the pupils
+  EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 255));    // cloud over the hat
+  EXPECT_TRUE(near_colour(read_screen_pixel(345, 430), 255, 128, 0));  // large circle
   EXPECT_TRUE(near_colour(read_screen_pixel(318.5f, 426), 255, 128, 0));
   EXPECT_TRUE(near_colour(read_screen_pixel(304, 419), 255, 128, 0));
 }

@@ -1,4 +1,6 @@
 // The quiz screen, frame by frame: choosing, colours, the checked face and the reactions.
+#include "quiz/quiz_screen.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -8,11 +10,10 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "engine/engine.h"
 #include "audio/audio_engine.h"
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "quiz/question.h"
-#include "quiz/quiz_screen.h"
 #include "quiz/quiz_state.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
@@ -134,8 +135,8 @@ GLuint marks_only_atlas() {
     for (int x = 0; x < kSize; ++x) {
       const int cell = ((kSize - 1 - y) / kCell) * 16 + x / kCell;
       std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
-      if (cell == kCheckMarkCell) p[2] = p[3] = 255;                  // blue
-      if (cell == kCrossMarkCell) p[0] = p[1] = p[3] = 255;           // yellow
+      if (cell == kCheckMarkCell) p[2] = p[3] = 255;         // blue
+      if (cell == kCrossMarkCell) p[0] = p[1] = p[3] = 255;  // yellow
     }
   return make_test_texture(kSize, kSize, rgba);
 }

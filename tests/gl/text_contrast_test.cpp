@@ -157,7 +157,8 @@ class TextContrast : public testing::Test {
       if (ratio < kMinimumContrast) ++poor;
       if (ratio < worst) worst = ratio, worst_x = i % kTestWindowSize, worst_y = i / kTestWindowSize;
     }
-    if (const char* dir = std::getenv("PENNUZZO_SHOTS"); dir && *dir) save_poor_map(std::string(dir) + "/contrast_" + name + "_poor.ppm", under, text);
+    if (const char* dir = std::getenv("PENNUZZO_SHOTS"); dir && *dir)
+      save_poor_map(std::string(dir) + "/contrast_" + name + "_poor.ppm", under, text);
     EXPECT_EQ(poor, 0) << name << ": " << poor << " of " << text_pixels << " text pixels below " << kMinimumContrast
                        << "; the worst " << worst << " : 1 at window pixel (" << worst_x << ", " << worst_y << ")";
     return text_pixels;

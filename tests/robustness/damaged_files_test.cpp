@@ -89,8 +89,8 @@ struct DamageCase {
   std::function<void(const fs::path& dir)> damage;
   Outcome outcome = Outcome::kKeepsRunning;
   int diagnostic_lines = 1;
-  const char* line_names = nullptr;      // text the diagnostic must hold
-  const char* stderr_holds = nullptr;    // e.g. how many events were loaded
+  const char* line_names = nullptr;    // text the diagnostic must hold
+  const char* stderr_holds = nullptr;  // e.g. how many events were loaded
   bool database_left_as_it_was = false;
   bool placeholder_on_screen = false;
   bool no_database_appears = false;
@@ -182,14 +182,13 @@ std::vector<DamageCase> damage_cases() {
            },
        .database_left_as_it_was = true},
       {.name = "DatabaseOfThreeBytes",
-       .damage = [](const fs::path& dir) { replace(dir / "database.bin", {'a', 'b', 'c'}); },
+       .damage =
+           [](const fs::path& dir) {
+             replace(dir / "database.bin", {'a', 'b', 'c'});
+           },
        .database_left_as_it_was = true},
-      {.name = "DatabaseIsAFolder",
-       .damage = [](const fs::path& dir) { fs::create_directory(dir / "database.bin"); }},
-      {.name = "DatabaseMissing",
-       .damage = [](const fs::path&) {},
-       .diagnostic_lines = 0,
-       .no_database_appears = true},
+      {.name = "DatabaseIsAFolder", .damage = [](const fs::path& dir) { fs::create_directory(dir / "database.bin"); }},
+      {.name = "DatabaseMissing", .damage = [](const fs::path&) {}, .diagnostic_lines = 0, .no_database_appears = true},
   };
 }
 

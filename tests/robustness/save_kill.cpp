@@ -33,7 +33,8 @@ Bytes read_file(const fs::path& path) {
 
 std::int32_t count_field(const Bytes& bytes) {
   if (bytes.size() < kCountSize) return -1;
-  return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+  return static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                   static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 struct Saver {
@@ -152,10 +153,11 @@ int main(int argc, char** argv) {
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
 
-  std::printf("save-kill: %d kills, whole after every kill: %s; old list %d, new list %d, not whole %d; "
-              "killed inside a save (temporary left) %d, left after the next load %d; one save %lld us\n",
-              kills, broken == 0 ? "yes" : "NO", saw_old, saw_new, broken, mid_save, stale,
-              static_cast<long long>(one_save.count() / 1000));
+  std::printf(
+      "save-kill: %d kills, whole after every kill: %s; old list %d, new list %d, not whole %d; "
+      "killed inside a save (temporary left) %d, left after the next load %d; one save %lld us\n",
+      kills, broken == 0 ? "yes" : "NO", saw_old, saw_new, broken, mid_save, stale,
+      static_cast<long long>(one_save.count() / 1000));
   // Both outcomes and kills inside a save must have happened, or the run proved nothing.
   const bool meaningful = saw_old > 0 && saw_new > 0 && mid_save > 0 && lost == 0;
   if (!meaningful) std::fprintf(stderr, "save-kill: the kills did not cover both outcomes and mid-save moments\n");

@@ -7,6 +7,7 @@
 // within their ranges; at the end it compares memory with the start.
 // Usage: robustness_soak [HOURS=1] [SEED=1217]   (HOURS of home-scene time)
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <ctime>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
@@ -37,7 +37,7 @@ namespace {
 constexpr double kWarmUpSeconds = 600;      // memory is measured from here, after first use
 constexpr double kPointerMoveSeconds = 40;  // the pointer stays put this long
 constexpr double kMaxRssGrowthKiB = 16 * 1024;
-constexpr float kBtBound = 3600;               // seconds; the scene's clock must never grow without bound
+constexpr float kBtBound = 3600;  // seconds; the scene's clock must never grow without bound
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kUserConfirmSeconds = 1800;  // how often the soak's user confirms the notices
 
@@ -86,9 +86,12 @@ Event make_event(const char* name, int type, std::time_t when, int every) {
 // one reminder of each interval, saved to database.bin for init() to load.
 void write_soak_events(std::time_t start) {
   events.clear();
-  for (int h = 1; h < 48; h += 5) events.push_back(make_event(("app" + std::to_string(h)).c_str(), 0, start + h * 3600 + 600, 0));
-  for (int d = 0; d < 3; ++d) events.push_back(make_event(("week" + std::to_string(d)).c_str(), 1, start + d * 86400 + 9000, 0));
-  for (int every = 0; every < 3; ++every) events.push_back(make_event(("rem" + std::to_string(every)).c_str(), 2, start, every));
+  for (int h = 1; h < 48; h += 5)
+    events.push_back(make_event(("app" + std::to_string(h)).c_str(), 0, start + h * 3600 + 600, 0));
+  for (int d = 0; d < 3; ++d)
+    events.push_back(make_event(("week" + std::to_string(d)).c_str(), 1, start + d * 86400 + 9000, 0));
+  for (int every = 0; every < 3; ++every)
+    events.push_back(make_event(("rem" + std::to_string(every)).c_str(), 2, start, every));
   SaveEvents();
   events.clear();
 }
@@ -274,10 +277,11 @@ int main(int argc, char** argv) {
               rss_end, rss_end - rss_start, rss_peak);
   std::printf("soak: particles at most sleep %zu of %zu, smoke %zu of %zu\n", f.max_sleep_particles, sleep_limit,
               f.max_smoke_particles, smoke_limit);
-  std::printf("soak: frames with sleep effect %ld, question offer %ld, due notice %ld, pointer inside %ld; "
-              "laughs %ld; sounds started in slot 0: %u; events now %zu; GL error 0x%x\n",
-              f.sleep_frames, f.offer_frames, f.notify_frames, f.pointer_inside_frames, f.laughs,
-              AudioEngine.spawn_count[0], events.size(), gl_error);
+  std::printf(
+      "soak: frames with sleep effect %ld, question offer %ld, due notice %ld, pointer inside %ld; "
+      "laughs %ld; sounds started in slot 0: %u; events now %zu; GL error 0x%x\n",
+      f.sleep_frames, f.offer_frames, f.notify_frames, f.pointer_inside_frames, f.laughs, AudioEngine.spawn_count[0],
+      events.size(), gl_error);
   const OwlState& s = owl_state();
   std::printf("soak: owl at the end: bt %.3f (home %.3f), sqt %.1f, next_sq %.1f, sleep_state %d, anim %d\n", s.bt,
               home, s.sqt, s.next_sq, s.sleep_state, owl_state().anim);

@@ -1,5 +1,4 @@
 // The GL test window and pixel helpers.
-#include "engine/engine.h"
 #include "support/gl_test_env.h"
 
 #include <GL/freeglut.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "support/png_file.h"
 

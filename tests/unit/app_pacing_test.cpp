@@ -90,10 +90,9 @@ TEST(FramePacing, ACalmHomeLeftAloneSlowsDownAndAnyActivityRestoresTheFullRate) 
     double fps, calm_fps;
     std::uint64_t period;
   } cases[] = {
-      {true, 5 * kSecond, 60, 15, calm},
-      {true, 2 * kSecond, 60, 15, full},   // touched a moment ago
-      {false, 60 * kSecond, 60, 15, full}, // something lively on screen
-      {true, 5 * kSecond, 60, 0, full},    // calm rate switched off
+      {true, 5 * kSecond, 60, 15, calm},         {true, 2 * kSecond, 60, 15, full},  // touched a moment ago
+      {false, 60 * kSecond, 60, 15, full},                                           // something lively on screen
+      {true, 5 * kSecond, 60, 0, full},                                              // calm rate switched off
       {true, 5 * kSecond, 10, 15, kSecond / 10},  // a calm rate above the full one never speeds up
   };
   for (const Case& c : cases) {

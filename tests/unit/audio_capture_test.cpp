@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 constexpr int kRate = 44100;
 
 // Where a child writes its capture: named after the test process, which is the child's parent.
-fs::path capture_path(pid_t owner) { return fs::temp_directory_path() / ("pennuzzo-capture-" + std::to_string(owner) + ".wav"); }
+fs::path capture_path(pid_t owner) {
+  return fs::temp_directory_path() / ("pennuzzo-capture-" + std::to_string(owner) + ".wav");
+}
 
 void select_wave_writer(const fs::path& folder, const fs::path& capture) {
   const fs::path conf = folder / "alsoft.conf";

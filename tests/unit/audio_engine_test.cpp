@@ -1,11 +1,12 @@
 // The sound slot table and Sound on OpenAL Soft's null backend: slots, looping, releasing.
+#include "audio/audio_engine.h"
+
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "audio/audio_engine.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
 
@@ -30,8 +31,10 @@ class SlotTable : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(open_audio_device());
-    ASSERT_TRUE(audio_fixture::write_tone(dir_.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2205));  // 50 ms
-    ASSERT_TRUE(audio_fixture::write_tone(dir_.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));  // 1 s
+    ASSERT_TRUE(
+        audio_fixture::write_tone(dir_.file("short.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 2205));  // 50 ms
+    ASSERT_TRUE(
+        audio_fixture::write_tone(dir_.file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100));  // 1 s
   }
   void TearDown() override { close_audio_device(); }
   ScopedTempDir dir_;
@@ -156,7 +159,8 @@ TEST_F(SlotTable, WithoutADeviceSoundsAreSilentlySkipped) {
 
 TEST_F(SlotTable, SpawningAMissingFileEndsTheProcessWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT((audio_fixture::remove_at_exit(dir_.path()), AudioEngine.spawn_static(0, "missing.wav", false)), testing::ExitedWithCode(1), "missing.wav");
+  EXPECT_EXIT((audio_fixture::remove_at_exit(dir_.path()), AudioEngine.spawn_static(0, "missing.wav", false)),
+              testing::ExitedWithCode(1), "missing.wav");
 }
 
 }  // namespace

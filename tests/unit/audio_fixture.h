@@ -27,7 +27,8 @@ inline bool write_tone(const std::filesystem::path& path, int format, int channe
   if (!file) return false;
   std::vector<double> block(static_cast<std::size_t>(frames) * channels);
   for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) block[static_cast<std::size_t>(i) * channels + c] = level * std::sin(2 * kPi * hz * i / rate);
+    for (int c = 0; c < channels; ++c)
+      block[static_cast<std::size_t>(i) * channels + c] = level * std::sin(2 * kPi * hz * i / rate);
   const bool written = sf_writef_double(file, block.data(), frames) == frames;
   return sf_close(file) == 0 && written;
 }
@@ -38,14 +39,16 @@ inline std::vector<unsigned char> file_bytes(const std::filesystem::path& path) 
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Offset of the bytes after the "data" chunk header, found by walking the RIFF chunks.
 inline std::size_t data_offset(const std::vector<unsigned char>& riff) {
   std::size_t at = 12;
   while (at + 8 <= riff.size()) {
-    const std::size_t length = riff[at + 4] | riff[at + 5] << 8 | riff[at + 6] << 16 | static_cast<std::size_t>(riff[at + 7]) << 24;
+    const std::size_t length =
+        riff[at + 4] | riff[at + 5] << 8 | riff[at + 6] << 16 | static_cast<std::size_t>(riff[at + 7]) << 24;
     if (std::string(riff.begin() + at, riff.begin() + at + 4) == "data") return at + 8;
     at += 8 + length + (length & 1);
   }
@@ -70,7 +73,8 @@ inline std::vector<float> read_mono(const std::filesystem::path& path, int* rate
 // destructor of their own temporary folder: removes `dir` when the process exits.
 inline void remove_at_exit(const std::filesystem::path& dir) {
   static std::filesystem::path doomed;
-  if (doomed.empty()) std::atexit([] {
+  if (doomed.empty())
+    std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(doomed, ignored);
     });

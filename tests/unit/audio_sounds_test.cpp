@@ -67,7 +67,8 @@ TEST(Sounds, TheSynthesiserIsReproducible) {
   const fs::path tool = fs::path(PENNUZZO_ASSET_DIR).parent_path() / "tools" / "make_sounds";
   ASSERT_TRUE(fs::exists(tool)) << tool;
   // Appended rather than "'" + tool.string(), on which GCC 12's -Wrestrict misfires.
-  const std::string command = std::string("'").append(tool.string()).append("' '").append(dir.path().string()).append("'");
+  const std::string command =
+      std::string("'").append(tool.string()).append("' '").append(dir.path().string()).append("'");
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name : kSounds) {
     SCOPED_TRACE(name);

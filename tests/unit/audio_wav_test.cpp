@@ -113,7 +113,11 @@ TEST(WavLoadingDeathTest, UnusableFilesEndTheProcessWithTheirStatusAndOneLine) {
   const ExitCase cases[] = {
       {"missing", [](const fs::path&) {}, 1},
       {"empty", [](const fs::path& p) { write_bytes(p, {}); }, 1},
-      {"not audio", [](const fs::path& p) { write_bytes(p, {'h', 'e', 'l', 'l', 'o', '\n'}); }, 1},
+      {"not audio",
+       [](const fs::path& p) {
+         write_bytes(p, {'h', 'e', 'l', 'l', 'o', '\n'});
+       },
+       1},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, 1},
       {"AIFF, not WAV", [](const fs::path& p) { tone_file(p, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1); }, 1},
       {"WAV header cut in its fmt chunk",
@@ -141,7 +145,8 @@ TEST(WavLoadingDeathTest, UnusableFilesEndTheProcessWithTheirStatusAndOneLine) {
     SCOPED_TRACE(c.what);
     const fs::path path = dir.file("case" + std::to_string(n++) + ".wav");
     c.make(path);
-    EXPECT_EXIT((remove_at_exit(dir.path()), load(path)), testing::ExitedWithCode(c.status), "pennuzzo: sound \".*" + path.filename().string() + "\": ");
+    EXPECT_EXIT((remove_at_exit(dir.path()), load(path)), testing::ExitedWithCode(c.status),
+                "pennuzzo: sound \".*" + path.filename().string() + "\": ");
   }
 }
 

@@ -34,8 +34,7 @@ TEST_F(InRome, WallClockTimesBecomeTheInstantsTheClockShowsThem) {
       {"autumn, 03:00 winter time", 31, 10, 3, 0, utc_instant(31, 10, 2027, 2, 0)},
       {"an ordinary winter day", 17, 12, 10, 0, utc_instant(17, 12, 2027, 9, 0)},
   };
-  for (const WallCase& c : cases)
-    EXPECT_EQ(local_instant(c.day, c.month, 2027, c.hour, c.minute), c.utc) << c.what;
+  for (const WallCase& c : cases) EXPECT_EQ(local_instant(c.day, c.month, 2027, c.hour, c.minute), c.utc) << c.what;
 }
 
 TEST_F(InRome, TheClockTimeOfEveryMinuteAroundBothChangesLeadsBackToItsInstant) {
@@ -43,8 +42,8 @@ TEST_F(InRome, TheClockTimeOfEveryMinuteAroundBothChangesLeadsBackToItsInstant) 
   for (const std::time_t start : {utc_instant(27, 3, 2027, 22, 0), utc_instant(30, 10, 2027, 22, 0)}) {
     for (std::time_t t = start; t < start + 6 * 3600; t += 60) {
       const std::tm clock = local_tm_at(t + 59);  // seconds are dropped
-      ASSERT_EQ(instant_of(clock), t) << "clock showing " << clock.tm_hour << ":" << clock.tm_min
-                                      << " offset " << clock.tm_gmtoff;
+      ASSERT_EQ(instant_of(clock), t) << "clock showing " << clock.tm_hour << ":" << clock.tm_min << " offset "
+                                      << clock.tm_gmtoff;
     }
   }
 }
@@ -101,8 +100,8 @@ TEST(Instants, DayNumbersAndDatesAreInverse) {
 struct WeeklyCase {
   const char* what;
   std::tm now;
-  std::int64_t done_day;       // occurrences dated up to this day have been told
-  std::int64_t expected_day;   // the occurrence to tell
+  std::int64_t done_day;      // occurrences dated up to this day have been told
+  std::int64_t expected_day;  // the occurrence to tell
   double minutes_left;
 };
 
@@ -117,13 +116,12 @@ TEST(WeeklyOccurrence, EachOccurrenceOnceTheMissedOneLateAndNothingTwice) {
       {"told in its minute: next week's", local_tm(17, 12, 2026, 10, 0, 4), thu, next_thu, 7 * 1440},
       {"a day forward across it: yesterday's, late", local_tm(18, 12, 2026, 9, 0, 5), last_thu, thu, -1380},
       {"told, then a day forward: next week's", local_tm(18, 12, 2026, 9, 0, 5), thu, next_thu, 6 * 1440 + 60},
-      {"told, clock set back before it: not again", local_tm(17, 12, 2026, 9, 0, 4), thu, next_thu,
-       7 * 1440 + 60},
+      {"told, clock set back before it: not again", local_tm(17, 12, 2026, 9, 0, 4), thu, next_thu, 7 * 1440 + 60},
       {"three weeks away: only the latest, late", local_tm(19, 12, 2026, 10, 0, 6), thu - 21, thu, -2 * 1440},
       {"clock set back a month: the first after the told one", local_tm(19, 11, 2026, 9, 0, 4), thu, next_thu,
        35 * 1440 + 60},
-      {"set up on a Monday: no past one", local_tm(21, 12, 2026, 8, 0, 1), day_number(21, 12, 2026) - 1,
-       thu + 7, 3 * 1440 + 120},
+      {"set up on a Monday: no past one", local_tm(21, 12, 2026, 8, 0, 1), day_number(21, 12, 2026) - 1, thu + 7,
+       3 * 1440 + 120},
   };
   for (const WeeklyCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -35,7 +35,9 @@ std::int32_t get_i32(const Bytes& bytes, std::size_t at) {
   return static_cast<std::int32_t>(v);
 }
 
-std::size_t lines_in(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lines_in(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::vector<std::string> folder_entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -163,7 +165,9 @@ TEST_F(EventStoreFile, AccentedTextIsOneLatin1BytePerLetterInTheSameFields) {
   static_assert(sizeof name == 20);
   Event e = appointment("", 17, 12, 2026, 9, 5);
   std::memcpy(e.name, name, sizeof name);
-  std::strcpy(e.description, "\xAB\xE7" "a va\xBB, 20\xB0: citt\xE0 pi\xF9 bella");
+  std::strcpy(e.description,
+              "\xAB\xE7"
+              "a va\xBB, 20\xB0: citt\xE0 pi\xF9 bella");
   events = {e};
   save();
   const Bytes file = read_file(database());
@@ -250,9 +254,9 @@ TEST_F(EventStoreFile, ARecordCutShortIsReportedNotMadeAnEvent) {
 TEST_F(EventStoreFile, TextWithoutItsTerminatorIsCutToFit) {
   Bytes bytes = file_of(2, 2);
   std::fill(bytes.begin() + 4, bytes.begin() + 4 + 532, 'Z');  // name and description of record 0
-  bytes[4 + 568] = 2;                                           // any non-zero flag byte is true
-  bytes[4 + 571] = 0xFF;                                        // reserved: ignored
-  put_i32(bytes, 4 + kEventRecordSize + 556, 2);                // record 1 becomes a reminder
+  bytes[4 + 568] = 2;                                          // any non-zero flag byte is true
+  bytes[4 + 571] = 0xFF;                                       // reserved: ignored
+  put_i32(bytes, 4 + kEventRecordSize + 556, 2);               // record 1 becomes a reminder
   write_file(database(), bytes);
   const std::string said = load();
   EXPECT_EQ(lines_in(said), 1u) << said;

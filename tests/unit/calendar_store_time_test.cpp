@@ -145,8 +145,8 @@ class EventStoreOrder : public StoreTest {
 using Names = std::vector<std::string>;
 
 TEST_F(EventStoreOrder, RemindersFirstThenByWhenTheyNextFallDue) {
-  const Names once = sorted({appointment("A", 18, 12, 2026, 9, 0), reminder("R1", 0), weekly("W", 1, 8, 0),
-                             reminder("R2", 2)});
+  const Names once =
+      sorted({appointment("A", 18, 12, 2026, 9, 0), reminder("R1", 0), weekly("W", 1, 8, 0), reminder("R2", 2)});
   EXPECT_EQ(once, (Names{"R1", "R2", "A", "W"}));
   sort_events();
   EXPECT_EQ(names_of(events), once) << "sorting a sorted list changes nothing";

@@ -54,9 +54,9 @@ TEST_F(CalendarLines, ScrollOffsetStaysWithinTheLastFullPage) {
     int clamped;
     bool down_grey;
   } cases[] = {
-      {0, 0, 0, true},     {3, 0, 0, true},      {0, 12, 0, true},  {1, 12, 0, true},
-      {0, 13, 0, false},   {1, 13, 1, true},     {2, 13, 1, true},  {8, 20, 8, true},
-      {8, 19, 7, true},    {5, 20, 5, false},    {-4, 20, 0, false}, {INT_MAX, 20, 8, true},
+      {0, 0, 0, true},   {3, 0, 0, true},   {0, 12, 0, true},   {1, 12, 0, true},
+      {0, 13, 0, false}, {1, 13, 1, true},  {2, 13, 1, true},   {8, 20, 8, true},
+      {8, 19, 7, true},  {5, 20, 5, false}, {-4, 20, 0, false}, {INT_MAX, 20, 8, true},
   };
   for (const Case& c : cases) {
     const int clamped = clamp_swap(c.swap, c.count);
@@ -74,13 +74,12 @@ TEST_F(CalendarLines, RowShadingFollowsTheEventIndex) {
     bool hovered;
     RowColour want;
   } cases[] = {
-      {3, 5, 20, false, kEven},   // index 8
-      {2, 6, 20, false, kEven},   // the same event one row up
-      {3, 6, 20, false, kOdd},    // index 9
-      {0, 0, 0, false, kEven},    // no events: shading alternates all the same
-      {1, 0, 0, false, kOdd},
-      {3, 5, 20, true, kHover},   // hovered over an event
-      {5, 0, 5, true, kOdd},      // hovered over an empty row: plain shading
+      {3, 5, 20, false, kEven},                            // index 8
+      {2, 6, 20, false, kEven},                            // the same event one row up
+      {3, 6, 20, false, kOdd},                             // index 9
+      {0, 0, 0, false, kEven},                             // no events: shading alternates all the same
+      {1, 0, 0, false, kOdd},   {3, 5, 20, true, kHover},  // hovered over an event
+      {5, 0, 5, true, kOdd},                               // hovered over an empty row: plain shading
   };
   for (const Case& c : cases) {
     const RowColour colour = row_colour(c.row, c.swap, c.count, c.hovered);
@@ -114,8 +113,8 @@ TEST_F(CalendarLines, TheViewRecordsTheNoticesSeen) {
     double left, left_after;
     bool n60, n30, due;
   } cases[] = {
-      {45, 45, true, false, false}, {30, 30, true, true, false}, {60, 60, true, false, false},
-      {61, 61, false, false, false}, {0, 0, true, true, false},  {-10, 0, true, true, true},
+      {45, 45, true, false, false},    {30, 30, true, true, false}, {60, 60, true, false, false},
+      {61, 61, false, false, false},   {0, 0, true, true, false},   {-10, 0, true, true, true},
       {999, 999, false, false, false},
   };
   for (const Case& c : cases) {
@@ -149,17 +148,27 @@ TEST_F(CalendarLines, ArrowsWrapAndClearTheDueNotice) {
     DateField field;
     int before, delta, after;
   } cases[] = {
-      {DateField::kDay, 31, +1, 1},       {DateField::kDay, 1, -1, 31},
-      {DateField::kMonth, 12, +1, 1},     {DateField::kMonth, 1, -1, 12},
-      {DateField::kYear, 2026, +1, 2027}, {DateField::kYear, 1900, -1, 1900},
-      {DateField::kWday, 6, +1, 0},       {DateField::kWday, 0, -1, 6},
-      {DateField::kHour, 23, +1, 0},      {DateField::kHour, 0, -1, 23},
-      {DateField::kMinute, 59, +1, 0},    {DateField::kMinute, 0, -1, 59},
+      {DateField::kDay, 31, +1, 1},
+      {DateField::kDay, 1, -1, 31},
+      {DateField::kMonth, 12, +1, 1},
+      {DateField::kMonth, 1, -1, 12},
+      {DateField::kYear, 2026, +1, 2027},
+      {DateField::kYear, 1900, -1, 1900},
+      {DateField::kWday, 6, +1, 0},
+      {DateField::kWday, 0, -1, 6},
+      {DateField::kHour, 23, +1, 0},
+      {DateField::kHour, 0, -1, 23},
+      {DateField::kMinute, 59, +1, 0},
+      {DateField::kMinute, 0, -1, 59},
       // Damaged values land back in range without overflowing (a day within December).
-      {DateField::kDay, 99, -1, 31},      {DateField::kDay, 99, +1, 1},
-      {DateField::kDay, INT_MIN, -1, 31}, {DateField::kWday, 99, +1, 0},
-      {DateField::kWday, -7, -1, 6},      {DateField::kYear, INT_MIN, -1, 1900},
-      {DateField::kYear, INT_MAX, +1, INT_MAX}, {DateField::kHour, INT_MIN, -1, 23},
+      {DateField::kDay, 99, -1, 31},
+      {DateField::kDay, 99, +1, 1},
+      {DateField::kDay, INT_MIN, -1, 31},
+      {DateField::kWday, 99, +1, 0},
+      {DateField::kWday, -7, -1, 6},
+      {DateField::kYear, INT_MIN, -1, 1900},
+      {DateField::kYear, INT_MAX, +1, INT_MAX},
+      {DateField::kHour, INT_MIN, -1, 23},
   };
   for (const Case& c : cases) {
     Event e = appointment(17, 12, 2026, 10, 30);
@@ -236,8 +245,8 @@ TEST_F(CalendarLines, DaysInMonth) {
 TEST_F(CalendarLines, HeldMinuteArrowsStepByFives) {
   struct Case {
     int before, direction, after;
-  } cases[] = {{0, +1, 5}, {3, +1, 5}, {55, +1, 0}, {58, +1, 0}, {5, -1, 0}, {7, -1, 5}, {0, -1, 55}, {2, -1, 0},
-               {61, +1, 0}, {-7, -1, 59}};
+  } cases[] = {{0, +1, 5}, {3, +1, 5},  {55, +1, 0}, {58, +1, 0}, {5, -1, 0},
+               {7, -1, 5}, {0, -1, 55}, {2, -1, 0},  {61, +1, 0}, {-7, -1, 59}};
   for (const Case& c : cases) {
     Event e = appointment(17, 12, 2026, 10, c.before);
     e.notified_due = true;

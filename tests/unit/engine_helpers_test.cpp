@@ -74,7 +74,7 @@ TEST(ConvertCharToGlASCII, CellIsCodeMinus32ForAsciiAndLatin1) {
   EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xA0)), 128);  // Latin-1 fills rows 8 to 13
   EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xE8)), 200);
   EXPECT_EQ(ConvertCharToGlASCII(static_cast<char>(0xFF)), 223);
-  EXPECT_LT(ConvertCharToGlASCII(static_cast<char>(0x80)), 0);   // C1 controls are blanks
+  EXPECT_LT(ConvertCharToGlASCII(static_cast<char>(0x80)), 0);  // C1 controls are blanks
   EXPECT_LT(ConvertCharToGlASCII(static_cast<char>(0x9F)), 0);
 }
 
@@ -129,9 +129,9 @@ TEST(TextLayout, BoxesWrapAtSpacesAndBreakOnlyWordsLongerThanALine) {
   const Case cases[] = {
       {"", 10, {}},
       {"corto", 10, {"corto"}},
-      {"dieci car.", 10, {"dieci car."}},                  // exactly the width: one line
+      {"dieci car.", 10, {"dieci car."}},                 // exactly the width: one line
       {"ciao mondo bello", 10, {"ciao mondo", "bello"}},  // the space after a full line
-      {"ciao bel mondo", 10, {"ciao bel", "mondo"}},       // the last space that fits
+      {"ciao bel mondo", 10, {"ciao bel", "mondo"}},      // the last space that fits
       {"precipitevolissimevolmente s\xEC", 10, {"precipitev", "olissimevo", "lmente s\xEC"}},
       {"a precipitevolissimevolmente", 10, {"a", "precipitev", "olissimevo", "lmente"}},
       {"due  spazi qui", 5, {"due ", "spazi", "qui"}},  // one space is eaten at the break
@@ -152,12 +152,12 @@ TEST(TextLayout, ATypedCharacterGoesAfterTheWrappedTextOrStartsTheNextLine) {
     const char* text;
     float x, y;
   } cases[] = {
-      {"", 0, 100},                      // an empty text: at the start
-      {"ciao", 4 * 10.25f, 100},         // after the last glyph
+      {"", 0, 100},                           // an empty text: at the start
+      {"ciao", 4 * 10.25f, 100},              // after the last glyph
       {"ciao bel mondo", 5 * 10.25f, 79.5f},  // after the wrapped last line
-      {"ciao bel m", 0, 79.5f},          // a full last line: the next line
-      {"ciao bel m ", 0, 79.5f},         // the space that ended the line is not drawn
-      {"ciao ", 5 * 10.25f, 100},        // a trailing space fits: after it
+      {"ciao bel m", 0, 79.5f},               // a full last line: the next line
+      {"ciao bel m ", 0, 79.5f},              // the space that ended the line is not drawn
+      {"ciao ", 5 * 10.25f, 100},             // a trailing space fits: after it
   };
   for (const Case& c : cases) {
     const GlyphPlacement at = pen_after_text(c.text, 0, 100, 10, 10);

@@ -8,8 +8,8 @@ namespace {
 TEST(FxRates, GetRateIsAClampedPercentage) {
   struct Case {
     float value, total, rate;
-  } const cases[] = {{5, 10, 50}, {-1, 10, 0}, {20, 10, 100}, {10, 10, 100}, {0, 10, 0}, {2.5f, 10, 25},
-                     {-0.01f, 0, 0}};
+  } const cases[] = {{5, 10, 50}, {-1, 10, 0},    {20, 10, 100}, {10, 10, 100},
+                     {0, 10, 0},  {2.5f, 10, 25}, {-0.01f, 0, 0}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(VortexParticlesFX::get_rate(c.value, c.total), c.rate) << c.value << " of " << c.total;
 }
@@ -18,7 +18,7 @@ TEST(FxRates, RateInterpoleRunsFromFirstToSecond) {
   struct Case {
     float a, b, rate, value;
   } const cases[] = {{0, 255, 50, 127.5f}, {0, 255, 0, 0}, {0, 255, 100, 255}, {10, 20, 25, 12.5f},
-                     {20, 10, 25, 17.5f},  {-4, 4, 50, 0},  {3, 3, 37, 3}};
+                     {20, 10, 25, 17.5f},  {-4, 4, 50, 0}, {3, 3, 37, 3}};
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(VortexParticlesFX::rate_interpole(c.a, c.b, c.rate), c.value) << c.a << " " << c.b << " " << c.rate;
   // At the ends the result is the bound itself, up to single-precision rounding.

@@ -32,10 +32,11 @@ Parsed parse(const std::string& text) {
 
 TEST(VfxFile, RefusesABadHeader) {
   const std::string block = vfx_block();
-  const std::string cases[] = {
-      " VFX\nver: 2\n",         "\nVFX\nver: 2\n", "vfx\nver: 2\n", "\xEF\xBB\xBFVFX\nver: 2\n",
-      "VFX\nver: 1\n",          "VFX\nver: 3\n",   "VFX\nver: x\n", "VFX\nversion: 2\n",
-      "VFX\nver : 2\n",         "VF"};
+  const std::string cases[] = {" VFX\nver: 2\n", "\nVFX\nver: 2\n",
+                               "vfx\nver: 2\n",  "\xEF\xBB\xBFVFX\nver: 2\n",
+                               "VFX\nver: 1\n",  "VFX\nver: 3\n",
+                               "VFX\nver: x\n",  "VFX\nversion: 2\n",
+                               "VFX\nver : 2\n", "VF"};
   for (const std::string& header : cases) {
     const Parsed p = parse(header + block);
     EXPECT_FALSE(p.ok) << header;
@@ -183,7 +184,8 @@ TEST(VfxFile, ValuesBeyondTheDrawableBoundsRefuseTheFile) {
       {replaced(good, "particles_limit: 50", "particles_limit: 1000000000"), "particles_limit"},
       {replaced(good, "particles_limit: 50", "particles_limit: -1"), "particles_limit"},
       {replaced(good, "particles_limit: 50", "particles_limit: " + most), nullptr},
-      {replaced(good, "spawn_particles: 2 5", "spawn_particles: 2 " + std::to_string(kVfxMaxParticles + 1)), "spawn_particles"},
+      {replaced(good, "spawn_particles: 2 5", "spawn_particles: 2 " + std::to_string(kVfxMaxParticles + 1)),
+       "spawn_particles"},
       {replaced(good, "spawn_particles: 2 5", "spawn_particles: -3 5"), "spawn_particles"},
       {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: -0.5 0.75"), "spawn_time"},
       {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0.5 nan"), "spawn_time"},

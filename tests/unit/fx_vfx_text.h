@@ -8,8 +8,8 @@ inline std::string vfx_header(int version = 2) { return "VFX\nver: " + std::to_s
 
 // `texture` is the text after "texture:": width, height, blend mode and the pixel values.
 inline std::string vfx_block(const std::string& texture = "1 1 1 255 255 255 255", int particles_limit = 50) {
-  return "texture: " + texture + "\n" +
-         "particles_limit: " + std::to_string(particles_limit) + "\n"
+  return "texture: " + texture + "\n" + "particles_limit: " + std::to_string(particles_limit) +
+         "\n"
          "spawn_time: 0.5 0.75\n"
          "spawn_particles: 2 5\n"
          "spawn_position: -1 -2 -3 1 2 3\n"

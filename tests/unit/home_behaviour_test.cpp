@@ -203,8 +203,8 @@ TEST(PointerInsideWindow, IsStrictOnEveryEdge) {
   const struct {
     float x, y;
     bool inside;
-  } cases[] = {{256, 256, true}, {0, 256, false},    {0.01f, 256, true}, {512, 256, false},
-               {511.9f, 511.9f, true}, {256, 0, false}, {256, 512, false}, {-3, -3, false}};
+  } cases[] = {{256, 256, true},       {0, 256, false}, {0.01f, 256, true}, {512, 256, false},
+               {511.9f, 511.9f, true}, {256, 0, false}, {256, 512, false},  {-3, -3, false}};
   for (const auto& c : cases) EXPECT_EQ(pointer_inside_window({c.x, c.y, 0}), c.inside) << c.x << ", " << c.y;
 }
 
@@ -397,12 +397,9 @@ TEST(PupilOffset, KeepsLengthsUpToFourAndSetsLongerOnesToFive) {
     vector3f offset;
     vector3f expected;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},
-      {{3, 0, 0}, {3, 0, 0}},
-      {{0, -4, 0}, {0, -4, 0}},
-      {{2.4f, 3.2f, 0}, {2.4f, 3.2f, 0}},   // exactly 4 long
-      {{4.01f, 0, 0}, {5, 0, 0}},
-      {{-300, 400, 0}, {-3, 4, 0}},
+      {{0, 0, 0}, {0, 0, 0}},     {{3, 0, 0}, {3, 0, 0}},
+      {{0, -4, 0}, {0, -4, 0}},   {{2.4f, 3.2f, 0}, {2.4f, 3.2f, 0}},  // exactly 4 long
+      {{4.01f, 0, 0}, {5, 0, 0}}, {{-300, 400, 0}, {-3, 4, 0}},
       {{0, 1e6f, 0}, {0, 5, 0}},
   };
   for (const auto& c : cases) {

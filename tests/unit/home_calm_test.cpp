@@ -1,5 +1,7 @@
 // The home scene's calm, which lets the frame pacing slow down: anything lively ends it, the
 // slow motions (the z's of sleep, a due event's cloud and badge bobbing) do not.
+#include "home/home_calm.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "home/home_calm.h"
 #include "home/owl_behaviour.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
@@ -32,11 +33,13 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
   }
   const std::vector<std::pair<std::string, std::function<void()>>> slow = {
       {"drowsy", [] { owl_state().anim = 2; }},
-      {"asleep with the z's", [] {
+      {"asleep with the z's",
+       [] {
          owl_state().anim = 2;
          owl_state().sleep_state = 2;
        }},
-      {"a due event counted and found: badge and cloud", [] {
+      {"a due event counted and found: badge and cloud",
+       [] {
          n_notify = 1;
          new_notify = true;
        }},

@@ -211,11 +211,11 @@ TEST_F(Watcher, NoticesComeAtTheirRealInstantsAcrossDaylightSavingInRome) {
   using Notices = std::vector<std::pair<std::time_t, std::string>>;
   // 28 March 2027: 02:00 becomes 03:00. A 03:15 appointment: 60 and 30 real minutes before are
   // 01:15 and 01:45 winter time.
-  EXPECT_EQ(notices_in_rome(appointment(28, 3, 2027, 3, 15), utc_instant(27, 3, 2027, 23, 0),
-                            utc_instant(28, 3, 2027, 2, 0)),
-            (Notices{{utc_instant(28, 3, 2027, 0, 15), "Ora:  tra 60 minuti"},
-                     {utc_instant(28, 3, 2027, 0, 45), "Ora:  tra 30 minuti"},
-                     {utc_instant(28, 3, 2027, 1, 15), "Ora:   3 : 15 (am)"}}));
+  EXPECT_EQ(
+      notices_in_rome(appointment(28, 3, 2027, 3, 15), utc_instant(27, 3, 2027, 23, 0), utc_instant(28, 3, 2027, 2, 0)),
+      (Notices{{utc_instant(28, 3, 2027, 0, 15), "Ora:  tra 60 minuti"},
+               {utc_instant(28, 3, 2027, 0, 45), "Ora:  tra 30 minuti"},
+               {utc_instant(28, 3, 2027, 1, 15), "Ora:   3 : 15 (am)"}}));
   // 31 October 2027: 03:00 goes back to 02:00. A 03:00 appointment: "tra 60 minuti" at the
   // second 02:00, none at the first.
   EXPECT_EQ(notices_in_rome(appointment(31, 10, 2027, 3, 0), utc_instant(30, 10, 2027, 22, 0),
@@ -231,8 +231,8 @@ TEST_F(Watcher, RemindersFallDueWhenTheirIntervalRunsOut) {
     float timer;
     bool due;
   } cases[] = {
-      {0, 3600, false}, {0, 3600.5f, true}, {1, 7200, false}, {1, 7200.5f, true},
-      {2, 10799.5f, false}, {2, 10800, true}, {7, 1e6f, false},
+      {0, 3600, false},     {0, 3600.5f, true}, {1, 7200, false}, {1, 7200.5f, true},
+      {2, 10799.5f, false}, {2, 10800, true},   {7, 1e6f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.every) + " / " + std::to_string(c.timer));

@@ -94,7 +94,8 @@ TEST_F(QuestionBank, TextsAreLatin1WithRealAccentsAndNoApostropheAccents) {
       for (const char* c = text; *c; ++c) EXPECT_TRUE(expected_byte(static_cast<unsigned char>(*c))) << text;
       // A vowel and an apostrophe not followed by a letter is an accent written the old way.
       for (const char* c = text; *c; ++c)
-        if (c[0] == '\'' && c > text && std::strchr("aeiouAEIOU", c[-1]) && !std::isalpha(static_cast<unsigned char>(c[1])))
+        if (c[0] == '\'' && c > text && std::strchr("aeiouAEIOU", c[-1]) &&
+            !std::isalpha(static_cast<unsigned char>(c[1])))
           ADD_FAILURE() << "apostrophe accent in: " << text;
     }
   }
