@@ -4,7 +4,6 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "platform/desktop_window.h"
 #include "platform/runtime_files.h"
 #include "platform/settings_file.h"
+#include "platform/settings_parse.h"
 #include "platform/single_instance.h"
 #include "shared/state.h"
 
@@ -109,13 +109,6 @@ void set_icon_from_runtime_files() {
   set_window_identity(kTitle, icon->width, icon->pixels);
 }
 
-std::optional<double> number_of(std::string_view text) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::optional<int> handle_command_line(int argc, char** argv) {
@@ -182,7 +175,7 @@ int window_side_for(double scale) { return static_cast<int>(std::lround(kBaseWin
 
 double chosen_scale(double desktop) {
   if (const char* value = std::getenv("PENNUZZO_SCALE")) {
-    const std::optional<double> scale = number_of(value);
+    const std::optional<double> scale = parse_strict_number(value);
     if (scale && *scale >= 0.5 && *scale <= 4) return *scale;
     std::fprintf(stderr, "pennuzzo: PENNUZZO_SCALE=%s is not a number from 0.5 to 4; ignored\n", value);
   }
