@@ -26,7 +26,7 @@ bool partial_present_in_use() { return partial_allowed && partial_present_availa
 bool present_retained_frame() {
   if (!recording_frame()) return false;  // the frame was presented already, by a frame run inside it
   const bool partial = partial_present_in_use() && !swap_requested;
-  const PixelRect damage = finish_retained_frame(whole_requested, partial);
+  const DamageRegion damage = finish_retained_frame(whole_requested, partial);
   // After the swap the back buffer is undefined: the next frame is drawn whole once more.
   whole_requested = swap_requested && partial_present_in_use();
   swap_requested = false;
@@ -34,8 +34,11 @@ bool present_retained_frame() {
   if (damage.empty()) return false;
   glFlush();
   glFinish();
-  if (partial) present_back_buffer_rect(damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0);
-  else glutSwapBuffers();
+  if (partial) {
+    for (const PixelRect& r : damage.rects) present_back_buffer_rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  } else {
+    glutSwapBuffers();
+  }
   ++presents;
   return true;
 }

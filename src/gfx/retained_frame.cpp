@@ -231,18 +231,59 @@ void draw_composed_layers() {
   glDrawArrays(GL_QUADS, 0, 4);
 }
 
-// Clears `area` and draws every recorded call that can touch it, clipped to it; the static
-// layers come from their composed picture when it is current. The GL state is put back.
-void replay(const FrameRecord& frame, const PixelRect& area, bool layers_composed) {
+// Clears each rectangle of `region` and draws every recorded call that can touch it, clipped
+// to it; the static layers come from their composed picture when it is current. The GL state
+// is put back.
+void replay(const FrameRecord& frame, const DamageRegion& region, bool layers_composed) {
   SavedGlState saved;
-  scissor_to(area);
-  glClear(GL_COLOR_BUFFER_BIT);
-  std::size_t first = 0;
-  if (layers_composed) {
-    draw_composed_layers();
-    first = frame.static_count;
+  for (const PixelRect& area : region.rects) {
+    scissor_to(area);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::size_t first = 0;
+    if (layers_composed) {
+      draw_composed_layers();
+      first = frame.static_count;
+    }
+    replay_draws(frame, first, frame.draws.size(), area);
   }
-  replay_draws(frame, first, frame.draws.size(), area);
+}
+
+DamageRegion whole_viewport(const PixelRect& viewport) {
+  DamageRegion region;
+  region.add(viewport);
+  return region;
+}
+
+// The pixels drawing the bounding rectangle of a and b costs beyond drawing them apart.
+long merge_growth(const PixelRect& a, const PixelRect& b) {
+  PixelRect u = a;
+  u.unite(b);
+  return u.area() - a.area() - b.area();
+}
+
+bool worth_merging(const PixelRect& a, const PixelRect& b) {
+  return a.intersects(b) || merge_growth(a, b) <= DamageRegion::kMergeSlackPx;
+}
+
+// Takes out the two rectangles that grow least when merged and returns their bounds.
+PixelRect take_cheapest_pair(std::vector<PixelRect>& rects) {
+  std::size_t best_i = 0, best_j = 1;
+  long best = merge_growth(rects[0], rects[1]);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      const long growth = merge_growth(rects[i], rects[j]);
+      if (growth < best) {
+        best = growth;
+        best_i = i;
+        best_j = j;
+      }
+    }
+  }
+  PixelRect merged = rects[best_i];
+  merged.unite(rects[best_j]);
+  rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_j));
+  rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_i));
+  return merged;
 }
 
 }  // namespace
@@ -266,6 +307,36 @@ void PixelRect::unite(const PixelRect& other) {
   y0 = std::min(y0, other.y0);
   x1 = std::max(x1, other.x1);
   y1 = std::max(y1, other.y1);
+}
+
+long DamageRegion::area() const {
+  long sum = 0;
+  for (const PixelRect& r : rects) sum += r.area();
+  return sum;
+}
+
+PixelRect DamageRegion::bounds() const {
+  PixelRect b;
+  for (const PixelRect& r : rects) b.unite(r);
+  return b;
+}
+
+void DamageRegion::add(const PixelRect& r) {
+  if (r.empty()) return;
+  PixelRect grown = r;
+  // A merge grows the rectangle, which may then be worth merging with one passed before.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      if (!worth_merging(grown, rects[i])) continue;
+      grown.unite(rects[i]);
+      rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+      merged = true;
+      break;
+    }
+  }
+  rects.push_back(grown);
+  if (rects.size() > kMostRects) add(take_cheapest_pair(rects));  // may now reach a third one
 }
 
 PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t count, const PixelRect& viewport) {
@@ -332,11 +403,11 @@ bool FrameRecord::same_draw(std::size_t index, const FrameRecord& other, std::si
          same_bits(st.data() + a.first * 2, other.st.data() + b.first * 2, a.count * 2);
 }
 
-PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {
+DamageRegion damage_region_between(const FrameRecord& before, const FrameRecord& after) {
   const PixelRect& v = after.viewport;
   if (v.x0 != before.viewport.x0 || v.y0 != before.viewport.y0 || v.x1 != before.viewport.x1 ||
       v.y1 != before.viewport.y1) {
-    return after.viewport;
+    return whole_viewport(after.viewport);
   }
   const std::size_t n_before = before.draws.size(), n_after = after.draws.size();
   std::size_t prefix = 0;
@@ -346,15 +417,19 @@ PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {
          before.same_draw(n_before - 1 - suffix, after, n_after - 1 - suffix)) {
     ++suffix;
   }
-  PixelRect damage;
+  DamageRegion damage;
   const std::size_t end_before = n_before - suffix, end_after = n_after - suffix;
   for (std::size_t i = prefix; i < std::max(end_before, end_after); ++i) {
     const bool in_before = i < end_before, in_after = i < end_after;
     if (in_before && in_after && before.same_draw(i, after, i)) continue;
-    if (in_before) damage.unite(before.draws[i].bounds);
-    if (in_after) damage.unite(after.draws[i].bounds);
+    if (in_before) damage.add(before.draws[i].bounds.clipped_to(v));
+    if (in_after) damage.add(after.draws[i].bounds.clipped_to(v));
   }
-  return damage.clipped_to(after.viewport);
+  return damage;
+}
+
+PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {
+  return damage_region_between(before, after).bounds();
 }
 
 void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int count) {
@@ -399,16 +474,17 @@ void mark_static_layers() {
   if (recording) recorded().static_count = recorded().draws.size();
 }
 
-PixelRect finish_retained_frame(bool whole, bool back_buffer_kept) {
+DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
   recording = false;
   const FrameRecord& frame = recorded();
   if (whole) composed.valid = false;  // textures may have changed under their names
-  PixelRect damage = whole || !have_presented ? frame.viewport : damage_between(presented(), frame);
-  if (!damage.empty() && !back_buffer_kept) damage = frame.viewport;
+  DamageRegion damage =
+      whole || !have_presented ? whole_viewport(frame.viewport) : damage_region_between(presented(), frame);
+  if (!damage.empty() && !back_buffer_kept) damage = whole_viewport(frame.viewport);
   bool layers_composed = frame.static_count > 0 && same_static_layers(frame, composed);
   if (frame.static_count > 0 && !layers_composed && !damage.empty() && fits_in_a_texture(frame.viewport)) {
     compose_static_layers(frame);  // it draws over the whole window, so all of it is drawn again
-    damage = frame.viewport;
+    damage = whole_viewport(frame.viewport);
     layers_composed = true;
   }
   if (!damage.empty()) replay(frame, damage, layers_composed);

@@ -1,7 +1,7 @@
 // The retained frame: while a frame records, every draw call of the drawing helpers is kept
 // (vertices, texture coordinates, both matrices, colour, texture and blending) instead of
 // being drawn. At the frame end the list is compared with the last presented one; only the
-// rectangle in which they differ is cleared, drawn again from the list (scissored) and
+// few rectangles in which they differ are cleared, drawn again from the list (scissored) and
 // presented; a frame that differs nowhere is neither drawn nor presented. Outside a recording
 // (the GL tests' frames, for instance) the helpers draw at once.
 //
@@ -25,6 +25,21 @@ struct PixelRect {
   bool intersects(const PixelRect& other) const;
   PixelRect clipped_to(const PixelRect& bounds) const;
   void unite(const PixelRect& other);  // grows to the bounding rectangle of both
+};
+
+// A few rectangles, apart, that together hold every pixel a frame may change. Rectangles
+// that overlap, or whose bounding rectangle costs little more to draw than both, are merged;
+// beyond kMostRects the two that grow least when merged become one.
+struct DamageRegion {
+  static constexpr std::size_t kMostRects = 8;
+  static constexpr long kMergeSlackPx = 1024;  // what drawing one more rectangle costs, about
+
+  std::vector<PixelRect> rects;
+
+  bool empty() const { return rects.empty(); }
+  long area() const;  // the pixels drawn: the rectangles do not overlap
+  PixelRect bounds() const;
+  void add(const PixelRect& r);
 };
 
 // The GL state one draw call depends on.
@@ -69,10 +84,12 @@ struct FrameRecord {
 // The window pixels a draw call can touch under its matrices and the viewport.
 PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t count, const PixelRect& viewport);
 
-// The rectangle outside which both frames leave every pixel the same: the draws that both
+// The region outside which both frames leave every pixel the same: the draws that both
 // begin and end with are matched in order; of the rest, draws at the same place in the middle
 // that match cost nothing, and every other draw of either frame adds its bounds. A different
 // viewport damages the whole new one.
+DamageRegion damage_region_between(const FrameRecord& before, const FrameRecord& after);
+// That region's bounding rectangle.
 PixelRect damage_between(const FrameRecord& before, const FrameRecord& after);
 
 // The one drawing helper under every textured quad and triangle list of the program: draws
@@ -92,12 +109,12 @@ bool recording_frame();
 // replaces them wherever the frame is drawn again, until they or the window's size change.
 // Does nothing outside a recording.
 void mark_static_layers();
-// Ends the recording and brings the back buffer up to date: clears the damaged rectangle to
+// Ends the recording and brings the back buffer up to date: clears the damaged region to
 // the current clear colour and draws the list again inside it. With whole set, or on the
 // first frame, the whole viewport counts as damaged; when the back buffer has not kept the
 // last frame's pixels (back_buffer_kept false) any damage grows to the whole viewport.
-// Returns the rectangle drawn, empty when nothing changed. The list becomes the last
+// Returns the region drawn, empty when nothing changed. The list becomes the last
 // presented frame.
-PixelRect finish_retained_frame(bool whole, bool back_buffer_kept);
+DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept);
 // The frame list being recorded, or the last one finished.
 const FrameRecord& current_frame_record();

@@ -33,6 +33,8 @@ struct OwlState {
   float sqte = 0;         // age of the current question offer
 
   float bt = 0;             // base animation clock of every sinusoidal motion
+  float shown_breath = 0;   // the breathing stretch the owl is drawn with
+  bool breath_shown = false;
   float play_sfx_te = 999;  // time since the notification sound last started
 
   // The desktop pointer at the last frame; its moving counts as the user's activity.
@@ -49,8 +51,14 @@ void reset_owl_state();
 // next_std, next_swap; later calls do nothing.
 void draw_random_starts(OwlState& s);
 
-// Advances bt by dt and returns the breathing stretch 3 sin(2 bt), bt taken on the
-// slow motions' grid. Outside a laugh bt is kept below about 3217 s by whole periods of every
+// The breathing stretch 3 sin(2 bt), bt taken on the slow motions' grid.
+float breath_stretch(float bt, bool laughing);
+// The breath moves in steps of at least this (screen units; under a third of a pixel in a
+// 300-pixel window), so a calm owl is redrawn only when its breathing shows.
+constexpr float kBreathStep = 0.5f;
+// Advances bt by dt and returns the stretch to draw: breath_stretch once it is kBreathStep or
+// more from the stretch drawn last (at once on the first frame and during a laugh), else the
+// stretch drawn last. Outside a laugh bt is kept below about 3217 s by whole periods of every
 // motion it drives.
 float advance_breath(OwlState& s, float dt);
 

@@ -121,4 +121,56 @@ TEST(RetainedDamage, TheSameDrawsInAnotherOrderAreDamaged) {
   expect_rect(damage_between(before, frame_of(squares)), {99, 94, 126, 116}, "swapped");
 }
 
+bool overlap(const std::vector<PixelRect>& rects) {
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (std::size_t j = i + 1; j < rects.size(); ++j)
+      if (rects[i].intersects(rects[j])) return true;
+  return false;
+}
+
+bool covered(const PixelRect& r, const DamageRegion& region) {
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      bool in_one = false;
+      for (const PixelRect& d : region.rects) in_one = in_one || (x >= d.x0 && x < d.x1 && y >= d.y0 && y < d.y1);
+      if (!in_one) return false;
+    }
+  return true;
+}
+
+TEST(RetainedDamage, ChangesFarApartAreDamagedApartAndNearOnesTogether) {
+  std::vector<Square> squares = scene();
+  const FrameRecord before = frame_of(squares);
+  squares[1].state.colour[0] = 0;  // 22 x 12 near the bottom left
+  squares[3].state.colour[0] = 0;  // 52 x 12 near the top
+  DamageRegion far = damage_region_between(before, frame_of(squares));
+  ASSERT_EQ(far.rects.size(), 2u);
+  EXPECT_EQ(far.area(), 22 * 12 + 52 * 12) << "not the 112 x 392 rectangle around both";
+  expect_rect(far.bounds(), {9, 99, 121, 491}, "bounds");
+  // A change 5 pixels beside another: one rectangle costs less than two.
+  squares = scene();
+  squares.push_back({125, 100, 135, 110});
+  const FrameRecord with_neighbour = frame_of(squares);
+  squares[1].state.colour[0] = 0;
+  squares[4].state.colour[0] = 0;
+  const DamageRegion near = damage_region_between(with_neighbour, frame_of(squares));
+  ASSERT_EQ(near.rects.size(), 1u);
+  expect_rect(near.rects[0], {99, 99, 136, 111}, "merged");
+}
+
+TEST(RetainedDamage, ManyScatteredChangesStayFewRectanglesThatCoverThemAll) {
+  std::vector<Square> squares = {{0, 0, 512, 512}};
+  for (int i = 0; i < 40; ++i) {
+    const float x = static_cast<float>((i * 97) % 480), y = static_cast<float>((i * 61) % 480);
+    squares.push_back({x, y, x + 8, y + 8});
+  }
+  const FrameRecord before = frame_of(squares);
+  for (std::size_t i = 1; i < squares.size(); ++i) squares[i].state.texture = 3;
+  const FrameRecord after = frame_of(squares);
+  const DamageRegion region = damage_region_between(before, after);
+  EXPECT_LE(region.rects.size(), DamageRegion::kMostRects);
+  EXPECT_FALSE(overlap(region.rects));
+  for (std::size_t i = 1; i < after.draws.size(); ++i) EXPECT_TRUE(covered(after.draws[i].bounds, region)) << i;
+}
+
 }  // namespace

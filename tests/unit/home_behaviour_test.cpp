@@ -347,19 +347,52 @@ TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   OwlState& s = owl_state();
   global_time = 1.0f / 60;
   float previous = advance_breath(s, global_time);
-  float steepest = 0;
+  float previous_stretch = breath_stretch(s.bt, false);
+  float steepest = 0, steepest_stretch = 0;
   const long frames = 7L * 24 * 3600 * 60;
   for (long f = 0; f < frames; ++f) {
     const float breath = advance_breath(s, global_time);
+    const float stretch = breath_stretch(s.bt, false);
     steepest = std::fmax(steepest, std::fabs(breath - previous));
+    steepest_stretch = std::fmax(steepest_stretch, std::fabs(stretch - previous_stretch));
     previous = breath;
+    previous_stretch = stretch;
   }
   // 3 sin(2 bt) changes by at most 6 units a second: 0.1 a frame (0.1007 with the rounding of
-  // bt near 3217 s), with no jump anywhere.
-  EXPECT_LE(steepest, 0.101f);
+  // bt near 3217 s), with no jump anywhere; the drawn breath by one visible step and that.
+  EXPECT_LE(steepest_stretch, 0.101f);
+  EXPECT_LE(steepest, kBreathStep + 0.101f);
+  EXPECT_GE(steepest, kBreathStep);
   const float bt = s.bt;
   advance_breath(s, global_time);
   EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
+}
+
+TEST_F(OwlBehaviour, TheDrawnBreathWaitsForAVisibleStepAndFollowsALaughAtOnce) {
+  OwlState& s = owl_state();
+  global_time = 1.0f / 15;
+  float previous = advance_breath(s, global_time);
+  EXPECT_EQ(previous, breath_stretch(s.bt, false)) << "the first frame draws the breath itself";
+  int changes = 0;
+  const int frames = 60 * 15;  // a minute at the calm rate
+  for (int f = 0; f < frames; ++f) {
+    const float breath = advance_breath(s, global_time);
+    EXPECT_LT(std::fabs(breath - breath_stretch(s.bt, false)), kBreathStep) << f;
+    if (breath != previous) {
+      ++changes;
+      EXPECT_GE(std::fabs(breath - previous), kBreathStep) << f;
+      EXPECT_EQ(breath, breath_stretch(s.bt, false)) << f;
+    }
+    previous = breath;
+  }
+  // 12 units of travel a period of pi seconds, in steps of half a unit: about 5 a second.
+  EXPECT_GE(changes, 4 * 60);
+  EXPECT_LE(changes, 7 * 60);
+  s.laugh = true;
+  for (int f = 0; f < 30; ++f) {
+    const float breath = advance_breath(s, global_time);
+    EXPECT_EQ(breath, breath_stretch(s.bt, true)) << f;
+  }
 }
 
 TEST(SlowMotionClock, HoldsTheLatestGridInstantAndIsBtAtTheInstantsAndWithoutAGrid) {
@@ -381,9 +414,11 @@ TEST_F(OwlBehaviour, OnTheCalmGridBreathingChangesOnceEveryFourFramesAtSixtyFram
   slow_motion_grid_s = 1.0f / 15;
   global_time = 1.0f / 60;
   int changes = 0;
-  float previous = advance_breath(s, global_time);
+  s.bt += global_time;
+  float previous = breath_stretch(s.bt, false);
   for (int f = 0; f < 240; ++f) {
-    const float breath = advance_breath(s, global_time);
+    s.bt += global_time;
+    const float breath = breath_stretch(s.bt, false);
     if (breath != previous) ++changes;
     previous = breath;
   }
