@@ -187,8 +187,8 @@ void compose_static_layers(const FrameRecord& frame) {
   replay_draws(frame, 0, frame.static_count, v);
   if (!composed.texture) glGenTextures(1, &composed.texture);
   glBindTexture(GL_TEXTURE_2D, composed.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Read back and uploaded rather than copied inside GL: the software renderer's copy path
@@ -211,8 +211,8 @@ void compose_static_layers(const FrameRecord& frame) {
 }
 
 // The composed layers texel for pixel over the viewport: each pixel centre samples its texel's
-// centre, so filtering takes that texel alone, and white keeps it as it is: each pixel is what
-// the layers left. (Filtering and colour as the backdrop's own, so no new shader is needed.)
+// centre and white keeps it as it is, so each pixel is what the layers left. Nearest sampling
+// takes that texel as linear filtering would, for a quarter of the fetches.
 void draw_composed_layers() {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
@@ -238,11 +238,13 @@ void replay(const FrameRecord& frame, const DamageRegion& region, bool layers_co
   SavedGlState saved;
   for (const PixelRect& area : region.rects) {
     scissor_to(area);
-    glClear(GL_COLOR_BUFFER_BIT);
     std::size_t first = 0;
     if (layers_composed) {
+      // Drawn without blending over every pixel, the composed layers stand in for the clear.
       draw_composed_layers();
       first = frame.static_count;
+    } else {
+      glClear(GL_COLOR_BUFFER_BIT);
     }
     replay_draws(frame, first, frame.draws.size(), area);
   }
