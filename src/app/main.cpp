@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   if (!claim_calendar(argc, argv)) return 0;
   use_one_render_thread_unless_asked();
   glutInit(&argc, argv);
+  start_preparing_icon();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   create_window();
   std::atexit(check_leaks_while_libraries_are_loaded);

@@ -30,9 +30,9 @@ void set_cardinals(const Toolkit& t, const char* property, const unsigned long* 
 }
 
 // Straight RGBA of the box [x0, x1) x [y0, y1) of the picture (top row first), averaged with
-// alpha weights, each channel rounded half up. The 256 px icon is made before the first frame
-// is drawn: integer sums, and a box of one pixel is that pixel (its colour kept only where it
-// shows), rather than four divisions for each of its 65536 pixels.
+// alpha weights, each channel rounded half up. The 256 px icon is made at every start: integer
+// sums, and a box of one pixel is that pixel (its colour kept only where it shows), rather
+// than four divisions for each of its 65536 pixels.
 unsigned long box_average_argb(const std::uint8_t* rgba, int side, int x0, int x1, int y0, int y1) {
   if (x1 - x0 == 1 && y1 - y0 == 1) {
     const std::uint8_t* p = rgba + (static_cast<std::size_t>(y0) * side + x0) * 4;
@@ -128,7 +128,11 @@ std::vector<unsigned long> net_wm_icon_data(int side, const std::vector<std::uin
   return data;
 }
 
-void set_window_identity(const char* title, int icon_side, const std::vector<std::uint8_t>& rgba) {
+std::vector<unsigned long> window_icon_data(int side, const std::vector<std::uint8_t>& rgba) {
+  return net_wm_icon_data(side, rgba, {16, 24, 32, 48, 64, 128, 256});
+}
+
+void set_window_identity(const char* title, const std::vector<unsigned long>& icon) {
   const Toolkit t = toolkit();
   if (!t.display || !t.window) return;
   char name[] = "pennuzzo", class_name[] = "Pennuzzo";
@@ -138,7 +142,6 @@ void set_window_identity(const char* title, int icon_side, const std::vector<std
                   PropModeReplace, reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
   const unsigned long pid = static_cast<unsigned long>(::getpid());
   set_cardinals(t, "_NET_WM_PID", &pid, 1);
-  const std::vector<unsigned long> icon = net_wm_icon_data(icon_side, rgba, {16, 24, 32, 48, 64, 128, 256});
   if (!icon.empty()) set_cardinals(t, "_NET_WM_ICON", icon.data(), static_cast<int>(icon.size()));
   XFlush(t.display);
 }
