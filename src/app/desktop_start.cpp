@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "calendar/event.h"
 #include "engine/texture.h"
@@ -96,17 +98,36 @@ void watch_settings(int) {
   glutTimerFunc(kSettingsWatchMs, watch_settings, 0);
 }
 
-void set_icon_from_runtime_files() {
+// The _NET_WM_ICON payload, or why the picture could not be used (empty data and no reason: a
+// picture smaller than every icon size).
+struct PreparedIcon {
+  std::vector<unsigned long> data;
   std::string why;
-  const std::optional<RawImage> icon = read_raw_texture_file(asset_path("icon").c_str(), &why);
+};
+
+PreparedIcon prepare_icon(const std::string& path) {
+  PreparedIcon prepared;
+  const std::optional<RawImage> icon = read_raw_texture_file(path.c_str(), &prepared.why);
   if (!icon || icon->width != icon->height) {
-    if (icon) why = "the picture is not square";
-    std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", asset_path("icon").c_str(),
-                 why.c_str());
-    set_window_identity(kTitle, 0, {});
-    return;
+    if (icon) prepared.why = "the picture is not square";
+    return prepared;
   }
-  set_window_identity(kTitle, icon->width, icon->pixels);
+  prepared.data = window_icon_data(icon->width, icon->pixels);
+  return prepared;
+}
+
+// Reading and filtering the icon took some 5 ms of the start on the main thread; made while
+// the window and its GL context are created, it is ready when the window asks for it.
+// (Started before glutInit, it slowed the loading of the graphics driver by about as much
+// as it saved.)
+std::future<PreparedIcon> icon_being_prepared;
+
+void set_icon_from_runtime_files() {
+  const std::string path = asset_path("icon");
+  PreparedIcon icon = icon_being_prepared.valid() ? icon_being_prepared.get() : prepare_icon(path);
+  if (!icon.why.empty())
+    std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", path.c_str(), icon.why.c_str());
+  set_window_identity(kTitle, icon.data);
 }
 
 }  // namespace
@@ -169,6 +190,11 @@ bool claim_calendar(int argc, char** argv) {
   std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(), running.pid,
                raised ? "brought its window to the front" : "its window could not be reached");
   return false;
+}
+
+void start_preparing_icon() {
+  // Deferred instead where no thread can be started: made then when the window asks for it.
+  icon_being_prepared = std::async(std::launch::async | std::launch::deferred, prepare_icon, asset_path("icon"));
 }
 
 int window_side_for(double scale) { return static_cast<int>(std::lround(kBaseWindowSide * scale)); }

@@ -15,6 +15,11 @@ std::optional<std::string> display_option(int argc, char** argv);
 // owl keeps this calendar and was asked to come to the front; the caller exits with 0.
 bool claim_calendar(int argc, char** argv);
 
+// Reads the window's icon and makes its sizes on a thread of its own while the window is
+// created; settle_window takes the result. Call after claim_calendar (which finds the runtime
+// files) and glutInit.
+void start_preparing_icon();
+
 // The window's side in pixels at a scale (300 at 1).
 int window_side_for(double scale);
 // PENNUZZO_SCALE when it holds a number from 0.5 to 4, else the desktop's scale.

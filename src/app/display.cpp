@@ -175,12 +175,14 @@ void display() {
     draw_frame();
   }
   present_frame();
+  // Told as soon as it is on screen: pausing the sound device below waits for its mixer
+  // thread, a period long (some 20 ms), and is no part of presenting.
+  report_first_frame_once();
   // A retained frame reports what it redrew (0 when nothing changed); a whole frame its window.
   const std::uint64_t window_px = static_cast<std::uint64_t>(window_width_px) * window_height_px;
   note_frame_presented(monotonic_ns(), retaining() ? static_cast<std::uint64_t>(last_frame_damage_px()) : window_px);
   pause_audio_while_silent();
   report_frame_figures();
-  report_first_frame_once();
   report_screen_change(presented);
   GetGlobalTime(global_time);
   if (global_time > kStallSeconds) global_time = 0;

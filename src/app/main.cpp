@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 
 #include "app/app.h"
@@ -60,16 +61,20 @@ int main(int argc, char** argv) {
   if (!claim_calendar(argc, argv)) return 0;
   use_one_render_thread_unless_asked();
   glutInit(&argc, argv);
+  start_preparing_icon();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   create_window();
   std::atexit(check_leaks_while_libraries_are_loaded);
   std::srand(static_cast<unsigned>(calendar_time_now()));
-  open_audio_device();
+  // The sound device opens (OpenAL's set-up and its mixer thread, some 10 ms) while the
+  // pictures load; nothing of init() plays a sound. (Where no thread can start, it opens after.)
+  std::future<bool> audio_opening = std::async(std::launch::async | std::launch::deferred, open_audio_device);
+  init();
+  audio_opening.get();
   // However the program ends (a termination signal, the window closed), captured sound is
   // complete and the device released.
   std::atexit(close_audio_device);
   AudioEngine.initialize();
-  init();
   // Registered after the events are loaded, so it runs before the list is destroyed: what
   // was typed into an event open in the editor survives the window closed or a SIGTERM.
   std::atexit(save_edit_at_exit);

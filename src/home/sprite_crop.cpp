@@ -2,6 +2,9 @@
 #include "home/sprite_crop.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/engine.h"
@@ -20,17 +23,24 @@ std::vector<int> cell_edges(int size) {
   return edges;
 }
 
-// Whether any texel from first - 1 to last + 1 along x (wrapping) in texel rows
-// first_row - 1 to last_row + 1 (wrapping) is visible.
-bool any_visible_around(const std::vector<std::uint8_t>& visible, int width, int height, int first_x, int last_x,
-                        int first_y, int last_y) {
-  for (int y = first_y - 1; y <= last_y + 1; ++y) {
-    const int row = (y + height) % height;
-    for (int x = first_x - 1; x <= last_x + 1; ++x) {
-      if (visible[static_cast<std::size_t>(row) * width + (x + width) % width]) return true;
-    }
-  }
-  return false;
+// For each texel index along an axis of `size` texels, the cells (bits, one per cell between
+// the edges) that hold it or a neighbour one texel either way, wrapping at the ends.
+std::vector<std::uint32_t> cells_within_one_texel(const std::vector<int>& edges, int size) {
+  std::vector<int> cell_of(size);
+  for (std::size_t cell = 0; cell + 1 < edges.size(); ++cell)
+    for (int t = edges[cell]; t < edges[cell + 1]; ++t) cell_of[t] = static_cast<int>(cell);
+  std::vector<std::uint32_t> reach(size);
+  for (int t = 0; t < size; ++t)
+    for (int d = -1; d <= 1; ++d) reach[t] |= 1u << cell_of[((t + d) % size + size) % size];
+  return reach;
+}
+
+// The alpha byte of an RGBA texel read as one 32-bit word, whatever the byte order.
+std::uint32_t alpha_mask() {
+  const std::uint8_t bytes[4] = {0, 0, 0, 0xFF};
+  std::uint32_t mask = 0;
+  std::memcpy(&mask, bytes, 4);
+  return mask;
 }
 
 SpriteCrop read_crop_from_texture(GLuint texture) {
@@ -64,31 +74,56 @@ void draw_parts(const std::vector<TexRect>& parts, float left, float right, floa
 
 }  // namespace
 
+// A cell is kept when a visible texel lies in it or one texel around it, wrapping: each
+// visible texel marks the cells its neighbourhood reaches, in one pass over the alpha. (Six
+// 512 px sprites are cropped while the first frame is drawn; scanning every cell's
+// neighbourhood texel by texel took some 10 ms of it.)
 SpriteCrop crop_for_texels(const std::uint8_t* rgba, int width, int height) {
+  static_assert(kCropCells <= 32, "a row of cells is kept as the bits of 32-bit words");
   SpriteCrop crop;
   crop.parts.clear();
   if (width <= 0 || height <= 0) return crop;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> visible(count);
-  bool all_opaque = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    visible[i] = rgba[i * 4 + 3] != 0;
-    all_opaque = all_opaque && rgba[i * 4 + 3] == 255;
+  const std::vector<int> xs = cell_edges(width), ys = cell_edges(height);
+  const std::vector<std::uint32_t> reach_x = cells_within_one_texel(xs, width);
+  const std::vector<std::uint32_t> reach_y = cells_within_one_texel(ys, height);
+  const std::uint32_t alpha = alpha_mask();
+  std::vector<std::uint32_t> kept_in_row(ys.size() - 1, 0);  // per row of cells, the columns kept
+  std::uint32_t all_texels = alpha;  // the alphas of every texel ANDed: still the mask when all are opaque
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(row.data(), rgba + static_cast<std::size_t>(y) * width * 4, row.size() * 4);
+    // Within a cell only whether some texel shows matters; its first and last texels also
+    // reach the cells beside it.
+    std::uint32_t columns = 0;
+    for (std::size_t cell = 0; cell + 1 < xs.size(); ++cell) {
+      std::uint32_t any = 0, every = alpha;
+      for (int x = xs[cell]; x < xs[cell + 1]; ++x) {
+        any |= row[x];
+        every &= row[x];
+      }
+      all_texels &= every;
+      if (!(any & alpha)) continue;
+      const int first = xs[cell], last = xs[cell + 1] - 1;
+      columns |= 1u << cell;
+      if (row[first] & alpha) columns |= reach_x[first];
+      if (row[last] & alpha) columns |= reach_x[last];
+    }
+    if (!columns) continue;
+    for (std::uint32_t rows = reach_y[y]; rows; rows &= rows - 1) kept_in_row[std::countr_zero(rows)] |= columns;
   }
+  const bool all_opaque = all_texels == alpha;
   if (all_opaque) {
     crop.parts.push_back({0, 0, 1, 1});
     crop.opaque = true;
     return crop;
   }
-  const std::vector<int> xs = cell_edges(width), ys = cell_edges(height);
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   // One rectangle per run of kept cells in each row of cells.
   for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
     std::size_t run_start = 0;
     bool in_run = false;
     for (std::size_t i = 0; i + 1 <= xs.size(); ++i) {
-      const bool kept =
-          i + 1 < xs.size() && any_visible_around(visible, width, height, xs[i], xs[i + 1] - 1, ys[j], ys[j + 1] - 1);
+      const bool kept = i + 1 < xs.size() && (kept_in_row[j] >> i & 1u);
       if (kept && !in_run) run_start = i;
       if (!kept && in_run) {
         crop.parts.push_back({xs[run_start] / w, ys[j] / h, xs[i] / w, ys[j + 1] / h});

@@ -29,23 +29,32 @@ void set_cardinals(const Toolkit& t, const char* property, const unsigned long* 
                   reinterpret_cast<const unsigned char*>(values), count);
 }
 
-// Straight RGBA of the square box [x0, x1) x [y0, y1) of the picture, averaged with alpha weights.
-unsigned long box_average_argb(const std::vector<std::uint8_t>& rgba, int side, int x0, int x1, int y0, int y1) {
-  double r = 0, g = 0, b = 0, a = 0;
-  const int count = std::max(1, (x1 - x0) * (y1 - y0));
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * side + x) * 4];
-      const double alpha = p[3];
+// Straight RGBA of the box [x0, x1) x [y0, y1) of the picture (top row first), averaged with
+// alpha weights, each channel rounded half up. The 256 px icon is made at every start: integer
+// sums, and a box of one pixel is that pixel (its colour kept only where it shows), rather
+// than four divisions for each of its 65536 pixels.
+unsigned long box_average_argb(const std::uint8_t* rgba, int side, int x0, int x1, int y0, int y1) {
+  if (x1 - x0 == 1 && y1 - y0 == 1) {
+    const std::uint8_t* p = rgba + (static_cast<std::size_t>(y0) * side + x0) * 4;
+    if (p[3] == 0) return 0;
+    return static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+           static_cast<unsigned long>(p[1]) << 8 | p[2];
+  }
+  std::uint64_t r = 0, g = 0, b = 0, a = 0;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * side + x0) * 4;
+    for (int x = x0; x < x1; ++x, p += 4) {
+      const std::uint64_t alpha = p[3];
       r += p[0] * alpha;
       g += p[1] * alpha;
       b += p[2] * alpha;
       a += alpha;
     }
-  auto channel = [a](double sum) {
-    return a > 0 ? static_cast<unsigned long>(std::lround(std::clamp(sum / a, 0.0, 255.0))) : 0ul;
-  };
-  const auto alpha = static_cast<unsigned long>(std::lround(a / count));
+  }
+  // A weighted mean of bytes is at most 255: nothing to clamp.
+  auto channel = [a](std::uint64_t sum) -> unsigned long { return a > 0 ? (2 * sum + a) / (2 * a) : 0; };
+  const std::uint64_t count = static_cast<std::uint64_t>(std::max(1, (x1 - x0) * (y1 - y0)));
+  const auto alpha = static_cast<unsigned long>((2 * a + count) / (2 * count));
   return alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
@@ -101,19 +110,29 @@ std::vector<unsigned long> net_wm_icon_data(int side, const std::vector<std::uin
   const std::size_t row = static_cast<std::size_t>(side) * 4;
   for (int y = 0; y < side; ++y)
     std::memcpy(&rgba[y * row], &rgba_bottom_first[(static_cast<std::size_t>(side) - 1 - y) * row], row);
+  std::size_t total = 0;
+  for (int size : sizes)
+    if (size > 0 && size <= side) total += 2 + static_cast<std::size_t>(size) * size;
+  data.reserve(total);
   for (int size : sizes) {
     if (size <= 0 || size > side) continue;
     data.push_back(static_cast<unsigned long>(size));
     data.push_back(static_cast<unsigned long>(size));
+    // Box edges: pixel i of the size covers source columns (and rows) edge[i] to edge[i + 1].
+    std::vector<int> edge(static_cast<std::size_t>(size) + 1);
+    for (int i = 0; i <= size; ++i) edge[i] = i * side / size;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x)
-        data.push_back(box_average_argb(rgba, side, x * side / size, (x + 1) * side / size, y * side / size,
-                                        (y + 1) * side / size));
+        data.push_back(box_average_argb(rgba.data(), side, edge[x], edge[x + 1], edge[y], edge[y + 1]));
   }
   return data;
 }
 
-void set_window_identity(const char* title, int icon_side, const std::vector<std::uint8_t>& rgba) {
+std::vector<unsigned long> window_icon_data(int side, const std::vector<std::uint8_t>& rgba) {
+  return net_wm_icon_data(side, rgba, {16, 24, 32, 48, 64, 128, 256});
+}
+
+void set_window_identity(const char* title, const std::vector<unsigned long>& icon) {
   const Toolkit t = toolkit();
   if (!t.display || !t.window) return;
   char name[] = "pennuzzo", class_name[] = "Pennuzzo";
@@ -123,7 +142,6 @@ void set_window_identity(const char* title, int icon_side, const std::vector<std
                   PropModeReplace, reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
   const unsigned long pid = static_cast<unsigned long>(::getpid());
   set_cardinals(t, "_NET_WM_PID", &pid, 1);
-  const std::vector<unsigned long> icon = net_wm_icon_data(icon_side, rgba, {16, 24, 32, 48, 64, 128, 256});
   if (!icon.empty()) set_cardinals(t, "_NET_WM_ICON", icon.data(), static_cast<int>(icon.size()));
   XFlush(t.display);
 }

@@ -12,9 +12,14 @@
 // The window's X id (0 before the window exists).
 unsigned long desktop_window_id();
 
-// WM_CLASS (pennuzzo, Pennuzzo), _NET_WM_NAME, _NET_WM_PID and, when `rgba` holds a square
-// picture (straight alpha, bottom row first), _NET_WM_ICON at 16 to 256 px.
-void set_window_identity(const char* title, int icon_side, const std::vector<std::uint8_t>& rgba);
+// WM_CLASS (pennuzzo, Pennuzzo), _NET_WM_NAME, _NET_WM_PID and, unless `icon` is empty,
+// _NET_WM_ICON with that payload (as window_icon_data makes it).
+void set_window_identity(const char* title, const std::vector<unsigned long>& icon);
+
+// The window's _NET_WM_ICON payload at 16 to 256 px from a square picture (straight alpha,
+// bottom row first); empty when the pixels do not make one. Touches no X state: it may be
+// made on another thread while the window is being created.
+std::vector<unsigned long> window_icon_data(int side, const std::vector<std::uint8_t>& rgba);
 
 // The _NET_WM_ICON payload: for each size, width, height, then ARGB pixels top row first,
 // box-filtered from the square picture (each a CARDINAL, held in a long as Xlib wants).

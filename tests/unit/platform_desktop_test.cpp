@@ -230,6 +230,17 @@ TEST(WindowIcon, EachSizeAveragesItsSourceBoxTopRowFirst) {
   EXPECT_TRUE(net_wm_icon_data(4, std::vector<std::uint8_t>(10), {2}).empty());
 }
 
+TEST(WindowIcon, OnePixelBoxesKeepTheirPixelAndUnevenAlphaRoundsItsWeightedMean) {
+  // 2 x 2, bottom row first: a transparent pixel that still has a colour, half-covered
+  // grey-blue; above them opaque red and a faint blue.
+  const std::vector<std::uint8_t> rgba = {10, 20, 30, 0, 40, 50, 60, 128, 255, 0, 0, 255, 0, 0, 255, 64};
+  const std::vector<unsigned long> data = net_wm_icon_data(2, rgba, {2, 1});
+  // At its own size each pixel as it is, the hidden colour dropped. At 1 x 1: alpha 447/4 -> 112;
+  // red (255*255 + 40*128)/447 -> 157, green 50*128/447 -> 14, blue (255*64 + 60*128)/447 -> 54.
+  const std::vector<unsigned long> expected = {2, 2, 0xFFFF0000ul, 0x400000FFul, 0, 0x8028323Cul, 1, 1, 0x709D0E36ul};
+  EXPECT_EQ(data, expected);
+}
+
 TEST(WindowPlace, ASavedPlaceCountsOnlyWhenAQuarterOfTheWindowShows) {
   struct Case {
     WindowPosition position;
