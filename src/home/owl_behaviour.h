@@ -32,8 +32,8 @@ struct OwlState {
   bool play_sfx = false;  // the question sound was handled for the current offer
   float sqte = 0;         // age of the current question offer
 
-  float bt = 0;             // base animation clock of every sinusoidal motion
-  float shown_breath = 0;   // the breathing stretch the owl is drawn with
+  float bt = 0;            // base animation clock of every sinusoidal motion
+  float shown_breath = 0;  // the breathing stretch the owl is drawn with
   bool breath_shown = false;
   float play_sfx_te = 999;  // time since the notification sound last started
 
