@@ -424,8 +424,8 @@ DamageRegion damage_region_between(const FrameRecord& before, const FrameRecord&
   for (std::size_t i = prefix; i < std::max(end_before, end_after); ++i) {
     const bool in_before = i < end_before, in_after = i < end_after;
     if (in_before && in_after && before.same_draw(i, after, i)) continue;
-    if (in_before) damage.add(before.draws[i].bounds.clipped_to(v));
-    if (in_after) damage.add(after.draws[i].bounds.clipped_to(v));
+    if (in_before) damage.add(before.draws[i].bounds);
+    if (in_after) damage.add(after.draws[i].bounds);
   }
   return damage;
 }

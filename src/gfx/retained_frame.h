@@ -56,7 +56,8 @@ struct DrawState {
 };
 
 // One recorded draw call: its state, its vertices in the frame's pools, and the window
-// pixels it can touch (its transformed vertices' bounding box, one pixel wider each way).
+// pixels it can touch (its transformed vertices' bounding box, one pixel wider each way,
+// within the frame's viewport).
 struct RecordedDraw {
   DrawState state;
   std::size_t first = 0, count = 0;
