@@ -10,9 +10,10 @@
 #include <string>
 
 #include "app/app.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "home/due_event_watcher.h"
 #include "home/render.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
@@ -34,7 +35,7 @@ void open_window() {
 // A mix of events none of which is due: appointments in the coming months, weekly events on
 // other weekdays, reminders early in their interval.
 void fill_events(int count, const std::tm& now) {
-  events.clear();
+  std::list<Event> events;
   for (int i = 0; i < count; ++i) {
     events.emplace_back();
     Event& e = events.back();
@@ -45,6 +46,7 @@ void fill_events(int count, const std::tm& now) {
     e.remind_every = i % 3;
     e.remind_timer = 0;
   }
+  calendar().set_events(std::move(events));
 }
 
 void frame_setup() {
@@ -88,13 +90,18 @@ int main(int argc, char** argv) {
   pin_local_time(&now);
   const DesktopPoint outside{4000, 4000};
   pin_desktop_pointer(&outside);
-  global_time = 1.0f / 60;
+  FrameInput input;
+  input.dt = 1.0f / 60;
+  input.now = now;
 
   std::printf("home frame, ms per frame over %d frames (Mesa software renderer, 300 x 300)\n", frames);
   std::printf("  floor (clear + finish + swap): %.3f\n", ms_per_frame(frames, [] {}));
   for (int count : {0, 1, 100, 10000}) {
     fill_events(count, now);
-    const double ms = ms_per_frame(frames, [] { Render(); });
+    const double ms = ms_per_frame(frames, [&] {
+      watch_calendar(input.now, input.dt, input.dt);
+      Render(input);
+    });
     std::printf("  %5d events: %.3f\n", count, ms);
   }
   std::filesystem::current_path(assets);

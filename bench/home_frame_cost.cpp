@@ -15,6 +15,7 @@
 #include "home/owl_behaviour.h"
 #include "home/render.h"
 #include "home/sprite_crop.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ void one_frame(Variant v) {
   begin_frame();
   if (v != Variant::kBare) {
     set_sprite_cropping(v == Variant::kCropped);
-    Render();
+    FrameInput input;
+    input.dt = 1.0f / 60;  // the owl moves as at 60 frames per second
+    input.now = local_time_now();
+    Render(input);
   }
   end_frame();
 }
@@ -71,7 +75,6 @@ int main(int argc, char** argv) {
   glutCreateWindow("Pennuzzo Assistant frame cost");
   reshape(kWindowSize, kWindowSize);
   init();
-  global_time = 1.0f / 60;  // the owl moves as at 60 frames per second
   std::printf("renderer: %s, %d frames per measurement, median of %d rounds\n",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames, kRounds);
   std::vector<double> bare, whole, cropped;

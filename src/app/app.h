@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+struct FrameInput;
+struct Transition;
+
 // One whole frame (the toolkit's display callback).
 void display();
 
@@ -10,11 +13,14 @@ void display();
 void init();
 
 // The frame's picture: the 512-unit projection and the screen shown, drawn (or recorded, in
-// a retained frame) without clearing or presenting.
-void draw_frame_picture();
-// Retained frames on (the default) or off (every frame drawn and swapped whole); read first
-// from PENNUZZO_RETAINED (0 = off).
-void set_retained_frames(bool on);
+// a retained frame) without clearing or presenting. Returns where the screen asks to go.
+Transition draw_frame_picture(const FrameInput& input);
+// A transition from outside the screens (a desktop notification clicked): the next frame
+// applies it, through the current screen's leave.
+void request_transition(const Transition& transition);
+// At exit: the current screen is left as by any other way out (an edit open in the editor is
+// saved), and every save asked for is finished.
+void leave_at_exit();
 
 // Toolkit callbacks.
 void reshape(int width, int height);
@@ -23,7 +29,6 @@ void mouse_event(int button, int state, int x, int y);
 // The pointer entering (GLUT_ENTERED) or leaving (GLUT_LEFT) the window.
 void pointer_entry(int state);
 void keyboard_down(unsigned char key, int x, int y);
-void keyboard_up(unsigned char key, int x, int y);
 
 // Frame pacing: frames per second (0 = unpaced, every frame requests the next at once), and
 // the lower rate of a calm home scene (0 = never lower). Reads PENNUZZO_FPS (default 60)

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "calendar/event.h"
+#include "calendar/event_store.h"
 #include "engine/texture.h"
 #include "platform/desktop_window.h"
 #include "platform/runtime_files.h"

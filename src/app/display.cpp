@@ -1,6 +1,7 @@
-// The frame routine: local time, clear, the 512-unit projection, the screen shown, present,
-// time the frame, clear the one-frame input, request the next frame. A screen that leaves
-// itself mid-frame asks for the frame to be drawn again at once, on the screen it opened.
+// The frame routine: the frame's input and local time, the calendar's watch, clear, the
+// 512-unit projection, the screen shown, present, time the frame, request the next frame.
+// A screen's frame says where to go next; that transition is applied here and nowhere else,
+// after the screen's own leave, and the frame is drawn again at once on the screen it opened.
 // Frames are retained: only what changed is drawn and presented (PENNUZZO_RETAINED=0 draws
 // and swaps every frame whole, as a yardstick).
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented;
@@ -16,13 +17,15 @@
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
+#include "calendar/event_editor.h"
 #include "calendar/screens.h"
 #include "engine/debug_overlay.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "gfx/frame_present.h"
 #include "gfx/retained_frame.h"
+#include "home/due_event_watcher.h"
 #include "home/render.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -46,25 +49,67 @@ void begin_screen_matrices() {
   glEnable(GL_TEXTURE_2D);
 }
 
-void draw_screen() {
-  const Screen screen = current_screen();
-  if (screen == Screen::kHome) {
-    Render();
-    return;
+// Where "back" leads from each screen: the screen it was last opened from.
+Screen opened_from[5] = {Screen::kHome, Screen::kHome, Screen::kHome, Screen::kHome, Screen::kHome};
+Screen& opener_of(Screen screen) { return opened_from[static_cast<int>(screen) + 1]; }
+
+// A transition asked for from outside the screens (a desktop notification clicked), applied
+// at the start of the next frame.
+Transition outside_request;
+
+float frame_seconds = 0;  // the previous frame's duration, 0 after a stall
+
+GLuint screen_backdrop(Screen screen) {
+  switch (screen) {
+    case Screen::kEventList: return list_backdrop;
+    case Screen::kEditor:
+    case Screen::kDueEventView: return editor_backdrop;
+    case Screen::kQuiz: return quiz_backdrop;
+    default: return 0;
   }
-  glBindTexture(GL_TEXTURE_2D, menu_case_id >= 0 && menu_case_id < 4 ? GUI[menu_case_id] : 0);
-  spawn_question = false;
+}
+
+Transition draw_screen(const FrameInput& in) {
+  const Screen screen = current_screen();
+  if (screen == Screen::kHome) return Render(in);
+  glBindTexture(GL_TEXTURE_2D, screen_backdrop(screen));
   RenderOnViewport();
   mark_static_layers();
   switch (screen) {
-    case Screen::kEventList: event_list_screen(); break;
-    case Screen::kEditor:
-    case Screen::kDueEventView:
-      if (edit_event) event_editor_screen();
-      break;
-    case Screen::kQuiz: quiz_screen(); break;
+    case Screen::kEventList: return event_list_screen(in);
+    case Screen::kEditor: return event_editor_screen(in);
+    case Screen::kDueEventView: return due_event_view_screen(in);
+    case Screen::kQuiz: return quiz_screen(in);
+    default: return Transition::stay();
+  }
+}
+
+// Every way out of a screen passes here.
+void leave(Screen screen) {
+  switch (screen) {
+    case Screen::kHome: leave_home(); break;
+    case Screen::kEditor: leave_event_editor(); break;
+    case Screen::kQuiz: owl_react(leave_quiz()); break;
     default: break;
   }
+}
+
+void enter(Screen screen, const Event* event) {
+  switch (screen) {
+    case Screen::kEditor: enter_event_editor(event); break;
+    case Screen::kDueEventView: enter_due_event_view(event); break;
+    case Screen::kQuiz: enter_quiz(); break;
+    default: break;
+  }
+}
+
+void apply(const Transition& transition) {
+  const Screen from = current_screen();
+  const Screen to = transition.kind == Transition::Kind::kBack ? opener_of(from) : transition.to;
+  leave(from);
+  if (transition.kind == Transition::Kind::kTo && to != from) opener_of(to) = from;
+  enter(to, transition.event);
+  show_screen(to);
 }
 
 // The overlay is drawn at once over whatever the frame shows, so it needs whole frames.
@@ -83,12 +128,18 @@ void begin_picture() {
   begin_retained_frame();
 }
 
+FrameInput take_frame_input() {
+  FrameInput in = begin_input_frame();
+  in.dt = frame_seconds;
+  in.reminder_dt = take_reminder_seconds();
+  in.now = local_time_now();
+  return in;
+}
+
 // Everything of a frame up to presenting it.
-void draw_frame() {
-  reminder_time = take_reminder_seconds();
-  frame_local_time = local_time_now();
+Transition draw_frame(const FrameInput& in) {
   begin_picture();
-  draw_frame_picture();
+  return draw_frame_picture(in);
 }
 
 void present_frame() {
@@ -117,9 +168,8 @@ void report_frame_figures() {
   if (retaining()) {
     pixels += last_frame_damage_px();
   } else {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    pixels += static_cast<long long>(viewport[2]) * viewport[3];
+    const FrameInput window = current_pointer();
+    pixels += static_cast<long long>(window.window_width) * window.window_height;
     ++swaps;
   }
   const std::uint64_t now = monotonic_ns();
@@ -152,40 +202,52 @@ void report_screen_change(Screen presented) {
 
 }  // namespace
 
-void draw_frame_picture() {
+Transition draw_frame_picture(const FrameInput& in) {
   begin_screen_matrices();
-  draw_screen();
+  const Transition next = draw_screen(in);
   draw_debug_overlay();
   PopScreenSpace();
+  return next;
 }
 
-void set_retained_frames(bool on) {
-  force_whole_frame();
-  retained_frames = on;
+void request_transition(const Transition& transition) { outside_request = transition; }
+
+void leave_at_exit() {
+  leave(current_screen());
+  calendar().finish_saves();
 }
 
 void display() {
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();
-  begin_input_frame();
-  Screen presented = drawn;
-  draw_frame();
-  while (take_redraw_request()) {
-    presented = current_screen();
-    draw_frame();
+  FrameInput in = take_frame_input();
+  if (outside_request.leaves()) {
+    apply(outside_request);
+    outside_request = Transition::stay();
   }
+  // Told whatever the screen: the list, the editor and the quiz miss no notice.
+  watch_calendar(in.now, in.reminder_dt, in.dt);
+  Transition next = draw_frame(in);
+  // A screen left mid-frame drew nothing worth showing: the new one is drawn at once, without
+  // the click that left (a few rounds at most, so two screens can never bounce forever).
+  for (int round = 0; next.leaves() && round < 4; ++round) {
+    apply(next);
+    in = in.without_click();
+    next = draw_frame(in);
+  }
+  const Screen presented = current_screen();
   present_frame();
   // Told as soon as it is on screen: pausing the sound device below waits for its mixer
   // thread, a period long (some 20 ms), and is no part of presenting.
   report_first_frame_once();
   // A retained frame reports what it redrew (0 when nothing changed); a whole frame its window.
-  const std::uint64_t window_px = static_cast<std::uint64_t>(window_width_px) * window_height_px;
+  const std::uint64_t window_px = static_cast<std::uint64_t>(in.window_width) * in.window_height;
   note_frame_presented(monotonic_ns(), retaining() ? static_cast<std::uint64_t>(last_frame_damage_px()) : window_px);
   pause_audio_while_silent();
   report_frame_figures();
   report_screen_change(presented);
-  GetGlobalTime(global_time);
-  if (global_time > kStallSeconds) global_time = 0;
+  GetGlobalTime(frame_seconds);
+  if (frame_seconds > kStallSeconds) frame_seconds = 0;
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();

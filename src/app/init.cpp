@@ -2,7 +2,7 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
@@ -42,9 +42,9 @@ const TextureEntry kTextureTable[35] = {
     {"ic7", &icns[6]},
     {"ic8", &icns[7]},
     {"ic9", &icns[8]},
-    {"GUI_01", &GUI[0]},
-    {"GUI_02", &GUI[1]},
-    {"GUI_03", &GUI[3]},
+    {"GUI_01", &list_backdrop},
+    {"GUI_02", &editor_backdrop},
+    {"GUI_03", &quiz_backdrop},
     {"notify", &notify_circle},
 };
 
@@ -62,7 +62,6 @@ void set_graphics_state() {
 void load_textures() {
   for (const TextureEntry& entry : kTextureTable) {
     LoadTexture(picture_path(entry.file).c_str(), *entry.handle, entry.handle == &font);
-    if (entry.handle == &GUI[1]) GUI[2] = GUI[1];  // the due-event view shares the editor's picture
   }
 }
 
@@ -71,9 +70,8 @@ void load_textures() {
 void init() {
   set_graphics_state();
   load_textures();
-  VFX::SetWatcher(&cam.x, &cam.y, &cam.z);
   sleep_fx.load(asset_path("sleep.vfx").c_str());
   smoke_fx.load(asset_path("smoke.vfx").c_str());
   GenQuestions();
-  LoadEvents();
+  calendar().load(database_file());
 }

@@ -29,14 +29,14 @@ bool debug_input() {
 
 // A click is located where the last motion event left the pointer, as the buttons see it.
 void report_click() {
-  std::fprintf(stderr, "pennuzzo: click at window pixel (%g, %g) = screen point (%d, %d)\n", touch_coord_x,
-               touch_coord_y, pointer_screen_x(), pointer_screen_y());
+  const FrameInput at = current_pointer();
+  std::fprintf(stderr, "pennuzzo: click at window pixel (%g, %g) = screen point (%d, %d)\n", at.pointer_x,
+               at.pointer_y, at.screen_x(), at.screen_y());
 }
 }  // namespace
 
 void reshape(int width, int height) {
-  window_width_px = width;
-  window_height_px = height;
+  input_window_size(width, height);
   force_whole_frame();
   glViewport(0, 0, width, height);
   glMatrixMode(GL_MODELVIEW);
@@ -70,14 +70,11 @@ void mouse_event(int button, int state, int, int) {
   glutPostRedisplay();
 }
 
-// Typed characters queue up in typing order for the text fields; key_state keeps which keys
-// went down in this frame.
+// Typed characters queue up in typing order for the text fields.
 void keyboard_down(unsigned char key, int, int) {
-  key_state[normalise_key(key)] = 1;
   input_typed(normalise_key(key));
   note_user_activity();
   if (debug_input()) std::fprintf(stderr, "pennuzzo: key %d down\n", normalise_key(key));
   glutPostRedisplay();
 }
 
-void keyboard_up(unsigned char key, int, int) { key_state[normalise_key(key)] = 0; }

@@ -11,7 +11,6 @@
 #include "app/app.h"
 #include "app/desktop_start.h"
 #include "audio/audio_engine.h"
-#include "calendar/event_editor.h"
 #include "home/desktop_notices.h"
 #include "platform/display_loss.h"
 #include "platform/local_time.h"
@@ -75,9 +74,10 @@ int main(int argc, char** argv) {
   // complete and the device released.
   std::atexit(close_audio_device);
   AudioEngine.initialize();
-  // Registered after the events are loaded, so it runs before the list is destroyed: what
-  // was typed into an event open in the editor survives the window closed or a SIGTERM.
-  std::atexit(save_edit_at_exit);
+  // Registered after the events are loaded, so it runs before the calendar is destroyed: what
+  // was typed into an event open in the editor survives the window closed or a SIGTERM, and
+  // a save still running is finished.
+  std::atexit(leave_at_exit);
   configure_frame_pacing_from_environment();
   std::signal(SIGTERM, on_terminate_signal);
   std::signal(SIGINT, on_terminate_signal);
@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
   glutReshapeFunc(reshape);
   glutWindowStatusFunc(window_status);
   glutKeyboardFunc(keyboard_down);
-  glutKeyboardUpFunc(keyboard_up);
   glutMouseFunc(mouse_event);
   glutPassiveMotionFunc(mouse);
   glutMotionFunc(mouse);

@@ -1,12 +1,13 @@
 // One reset of everything the modules keep between frames.
 #include "app/program_state.h"
 
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
 #include "engine/input_state.h"
 #include "fx/vortex_fx.h"
 #include "home/desktop_notices.h"
+#include "home/due_event_watcher.h"
 #include "home/home_menu.h"
 #include "home/owl_behaviour.h"
 #include "platform/local_time.h"
@@ -21,7 +22,8 @@ void reset_program_state() {
   reset_input_state();
   pin_local_time(nullptr);
   pin_desktop_pointer(nullptr);
-  events.clear();
+  calendar().finish_saves();
+  calendar().clear();
   reset_event_list_state();
   reset_event_editor_state();
   question_id = 0;
@@ -29,6 +31,7 @@ void reset_program_state() {
   reset_owl_state();
   reset_home_menu_state();
   reset_desktop_notices();
+  reset_watcher_state();
   sleep_fx.reset();
   smoke_fx.reset();
 }

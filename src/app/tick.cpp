@@ -12,7 +12,7 @@
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
-#include "home/render.h"
+#include "home/due_event_watcher.h"
 #include "platform/clock.h"
 #include "platform/desktop_notify.h"
 #include "platform/local_time.h"
@@ -31,7 +31,8 @@ volatile std::sig_atomic_t counters_requested = 0;
 void bring_owl_forward() {
   glutShowWindow();  // maps a minimised or unmapped window
   glutPopWindow();
-  if (current_screen() != Screen::kHome) go_home();  // where the bubble opens the event
+  // Home, where the bubble opens the event; through the open screen's own way out.
+  if (current_screen() != Screen::kHome) request_transition(Transition::go(Screen::kHome));
   glutPostRedisplay();
 }
 
@@ -63,9 +64,7 @@ void background_tick(std::uint64_t now_ns) {
   ++ticks_run;
   float dt = 0;
   GetGlobalTime(dt);  // real time since the last frame or tick; the next frame counts from here
-  reminder_time = take_reminder_seconds();
-  frame_local_time = local_time_now();
-  if (current_screen() == Screen::kHome) home_tick(frame_local_time, reminder_time, dt);
+  watch_calendar(local_time_now(), take_reminder_seconds(), dt);
   pause_audio_while_silent();
 }
 

@@ -1,31 +1,18 @@
-// The event store: the record's defaults, the minute count and ordering, the weekday names,
-// and database.bin read through a bounds-checked cursor and replaced atomically on save.
+// The event record: its defaults, the list order, the weekday names, and its encoding in
+// database.bin, read through a bounds-checked cursor.
 #include "calendar/event.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <type_traits>
 
-#include "calendar/due_times.h"
-#include "calendar/screen_common.h"
-#include "calendar/store_file.h"
 #include "platform/local_time.h"
-#include "platform/regular_file.h"
-#include "platform/runtime_files.h"
 
 // The record is read and written field by field, never as memory; its in-memory shape still
 // matches the file's so it stays the plain, copyable block that callers copy freely.
@@ -33,8 +20,6 @@ static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<E
 static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 &&
               offsetof(Event, remind_timer) == 564);
 
-std::list<Event> events;
-char wdaystr[5] = {};
 
 Event::Event()
     : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0), notified_60(false), notified_30(false),
@@ -46,138 +31,24 @@ Event::Event()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Minutes and order
+// Order
 
-namespace {
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// Days from 1 January 1970 to the first of month `month` (1..12) of `year`, Gregorian.
-// March-based years put the leap day last, so every month but February has a fixed offset.
-std::int64_t days_to_month_start(std::int64_t year, std::int64_t month) {
-  const std::int64_t y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = floor_div(y, 400);
-  const std::int64_t year_of_era = y - era * 400;          // 0..399
-  const std::int64_t month_from_march = (month + 9) % 12;  // March 0 .. February 11
-  const std::int64_t day_of_year = (153 * month_from_march + 2) / 5;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-// Every input is at most about 2^33 in size, so the count stays below 2^53: exact as a double.
-double wall_clock_minutes(std::int64_t day, std::int64_t month, std::int64_t year, std::int64_t hour,
-                          std::int64_t minute) {
-  const std::int64_t months_from_january = month - 1;
-  const std::int64_t whole_years = floor_div(months_from_january, 12);
-  const std::int64_t month_in_year = months_from_january - whole_years * 12 + 1;
-  const std::int64_t days = days_to_month_start(year + whole_years, month_in_year) + day - 1;
-  return static_cast<double>(days * 1440 + hour * 60 + minute);
-}
-
-// When a non-reminder next falls due: an appointment at its own date and time, a weekly
-// event on its next weekday (today counts, whatever the hour) at its time.
-double due_key(const Event& e, const std::tm& now) {
+double list_order_key(const Event& e, const std::tm& now) {
   if (e.type != kTypeWeekly) return ConvertDAM(e.date.day, e.date.month, e.date.year, e.time.hour, e.time.minute);
   std::int64_t days_ahead = static_cast<std::int64_t>(e.wday) - now.tm_wday;
   if (days_ahead < 0) days_ahead += 7;
   return wall_clock_minutes(now.tm_mday + days_ahead, now.tm_mon + 1, now.tm_year + 1900LL, e.time.hour, e.time.minute);
 }
 
-}  // namespace
-
-double ConvertDAM(int day, int month, int year, int hour, int minute) {
-  return wall_clock_minutes(day, month, year, hour, minute);
-}
-
-int days_in_month(int month, int year) {
-  if (month < 1 || month > 12) return 31;
-  return static_cast<int>(days_to_month_start(static_cast<std::int64_t>(year) + month / 12, month % 12 + 1) -
-                          days_to_month_start(year, month));
-}
-
 bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now) {
   if (a.type == kTypeReminder) return b.type != kTypeReminder;
   if (b.type == kTypeReminder) return false;
-  return due_key(a, now) < due_key(b, now);
+  return list_order_key(a, now) < list_order_key(b, now);
 }
 
-bool sort_by_date(const Event& a, const Event& b) { return sort_by_date_at(a, b, local_time_now()); }
-
-void sort_events() {
-  // Each event's key is computed once per sort, not once per comparison; the list is
-  // usually still in order from the last frame, and then nothing moves.
-  struct Keyed {
-    bool reminder;
-    double key;
-    std::list<Event>::iterator event;
-  };
-  static std::vector<Keyed> order;  // reused from frame to frame
-  const std::tm now = local_time_now();
-  order.clear();
-  for (auto it = events.begin(); it != events.end(); ++it)
-    order.push_back({it->type == kTypeReminder, it->type == kTypeReminder ? 0.0 : due_key(*it, now), it});
-  // The same ordering as sort_by_date_at: reminders first, then by key.
-  const auto before = [](const Keyed& a, const Keyed& b) {
-    if (a.reminder) return !b.reminder;
-    if (b.reminder) return false;
-    return a.key < b.key;
-  };
-  if (std::is_sorted(order.begin(), order.end(), before)) return;
-  std::stable_sort(order.begin(), order.end(), before);
-  // Splicing relinks the nodes in the new order; no event moves in memory.
-  for (const Keyed& k : order) events.splice(events.end(), events, k.event);
-}
-
-char* GetWdayStr(int wday) {
+const char* GetWdayStr(int wday) {
   static constexpr const char* kNames[7] = {"dom", "lun", "mar", "merc", "giov", "ven", "sab"};
-  std::memset(wdaystr, 0, sizeof wdaystr);
-  if (wday >= 0 && wday < 7) std::memcpy(wdaystr, kNames[wday], std::strlen(kNames[wday]));
-  return wdaystr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Notices
-
-double minutes_left(const Event& event, const std::tm& now) { return due_minutes_left(event, now); }
-
-bool notice_due(const Event& event, double left) {
-  if (left <= 0) return true;
-  if (left <= 30 && !event.notified_30) return true;
-  return left <= 60 && !event.notified_60;
-}
-
-bool reminder_due(const Event& event) {
-  switch (event.remind_every) {
-    case 0: return event.remind_timer > 3600;
-    case 1: return event.remind_timer > 7200;
-    case 2: return event.remind_timer >= 10800;
-    default: return false;  // an interval the editor cannot set: never announced
-  }
-}
-
-void record_seen_notices(Event& event, double& left) {
-  if (left < 0) {
-    left = 0;
-    // A weekly occurrence is told when the view is dismissed (tell_occurrence): telling it
-    // here would move the view on to next week's while it still shows this one.
-    if (event.type != kTypeWeekly) event.notified_due = true;
-  }
-  if (left <= 60) event.notified_60 = true;
-  if (left <= 30) event.notified_30 = true;
-}
-
-bool dismiss_seen_event(Event& event, double left, const std::tm& now) {
-  if (event.type != kTypeWeekly) return left <= 0;
-  tell_occurrence(event, now);  // only once its time has come
-  return false;
-}
-
-void rearm_notices(Event& event, double left) {
-  if (left > 30) event.notified_30 = false;
-  if (left > 60) event.notified_60 = false;
+  return wday >= 0 && wday < 7 ? kNames[wday] : "";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -315,6 +186,10 @@ Event decode_record(const RecordImage& image, std::int32_t index, Problems& prob
 }  // namespace
 
 std::vector<std::uint8_t> encode_events(const std::list<Event>& list) {
+  return encode_events(std::vector<Event>(list.begin(), list.end()));
+}
+
+std::vector<std::uint8_t> encode_events(std::span<const Event> list) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(kCountSize + list.size() * kEventRecordSize);
   ByteWriter w(bytes);
@@ -390,220 +265,3 @@ void arm_reminders(std::list<Event>& list) {
     if (e.type == kTypeReminder) e.remind_timer = kLoadedReminderTimer;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The file
-
-namespace {
-
-void append_up_to(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t limit, bool& failed) {
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::uint64_t taken = 0;
-  while (taken < limit) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - taken));
-    const std::size_t old_size = bytes.size();
-    bytes.resize(old_size + want);
-    const ssize_t got = ::read(fd, bytes.data() + old_size, want);
-    if (got < 0 && errno == EINTR) {
-      bytes.resize(old_size);
-      continue;
-    }
-    bytes.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got < 0) failed = true;
-    if (got <= 0) break;
-    taken += static_cast<std::uint64_t>(got);
-  }
-}
-
-// The file's bytes, no more than the largest list a load accepts (plus one byte to notice
-// more). A FIFO, a folder or a device in its place is never waited on: it is unreadable.
-OpenResult read_database(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
-  int fd = -1;
-  const OpenResult opened = open_regular_file(path, &fd, why);
-  if (opened != OpenResult::kOpened) return opened;
-  bool failed = false;
-  constexpr std::uint64_t kMostRead = kCountSize + kMaxLoadedEvents * kEventRecordSize;
-  append_up_to(fd, bytes, kMostRead + 1, failed);
-  if (failed) {
-    *why = "read error after " + std::to_string(bytes.size()) + " bytes";
-  } else if (bytes.size() > kMostRead) {
-    struct stat status {};
-    const std::string size = ::fstat(fd, &status) == 0 ? std::to_string(status.st_size) + " bytes" : "the file";
-    bytes.resize(kMostRead);
-    *why = size + " hold more than " + std::to_string(kMaxLoadedEvents) + " records; the rest are not loaded";
-  }
-  ::close(fd);
-  return opened;
-}
-
-bool fail(std::string* why, const std::string& step, int error) {
-  *why = step + ": " + std::strerror(error);
-  return false;
-}
-
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder; the file is
-// already whole either way, so that is not a failed save.
-void sync_folder(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const char* folder = parent.empty() ? "." : parent.c_str();
-  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The whole file into `temp`, with the identity of `target`, on disk before it returns true.
-bool write_temp_file(const std::string& temp, const std::string& target, const std::vector<std::uint8_t>& bytes,
-                     std::string* why) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(why, "cannot create " + temp, errno);
-  copy_file_identity(fd, target);
-  if (!write_all(fd, bytes)) {
-    const int error = errno;
-    ::close(fd);
-    return fail(why, "cannot write " + temp, error);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(why, "cannot sync " + temp, error);
-  }
-  if (::close(fd) != 0) return fail(why, "cannot close " + temp, errno);
-  return true;
-}
-
-}  // namespace
-
-bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why) {
-  if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
-    *why = "too many events for the record count";
-    return false;
-  }
-  // Through a symlink the real file is replaced, beside itself, so the link stays a link.
-  const std::string target = resolve_links(path);
-  const std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  if (!write_temp_file(temp, target, encode_events(list), why)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(why, "cannot replace " + target, error);
-  }
-  sync_folder(target);
-  return true;
-}
-
-// A save killed midway leaves its temporary file beside the database; the saver's process is
-// gone, so the file is of no use to anyone. A running saver's file is never touched.
-void remove_abandoned_temp_files(const std::string& path) {
-  const std::filesystem::path database(path);
-  const std::filesystem::path folder = database.has_parent_path() ? database.parent_path() : ".";
-  const std::string prefix = database.filename().string() + ".tmp-";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
-    const pid_t saver = static_cast<pid_t>(std::stol(digits));
-    if (saver == ::getpid() || (::kill(saver, 0) != 0 && errno == ESRCH)) std::filesystem::remove(entry.path(), error);
-  }
-}
-
-std::string database_file() { return data_path(kDatabaseFile); }
-
-namespace {
-
-// What the last load found at the file a save is about to replace.
-struct StoreState {
-  std::string path;
-  LoadOutcome outcome = LoadOutcome::kMissing;
-  bool save_failed = false;
-};
-StoreState store;
-
-const char* closing_words(LoadOutcome outcome) {
-  switch (outcome) {
-    case LoadOutcome::kDamaged: return "; the first save keeps the file aside under a dated name";
-    case LoadOutcome::kUnreadable: return "; it is never saved over";
-    default: return "";
-  }
-}
-
-// Before a damaged file is first replaced, its bytes go under a dated name beside it.
-bool keep_damaged_file(const std::string& path, std::string* why) {
-  const std::string real = resolve_links(path);
-  const std::string kept = keep_damaged_copy(real, local_time_now(), why);
-  if (kept.empty()) return why->empty();
-  std::fprintf(stderr, "pennuzzo: %s: the damaged file is kept as %s\n", path.c_str(), kept.c_str());
-  return true;
-}
-
-bool save_events_checked(const std::string& path, std::string* why) {
-  const bool loaded_here = store.path == std::filesystem::absolute(path).string();
-  if (loaded_here && store.outcome == LoadOutcome::kUnreadable) {
-    *why = "the file there could not be read at start, so it is left as it is; the changes stay in memory";
-    return false;
-  }
-  if (loaded_here && store.outcome == LoadOutcome::kDamaged) {
-    if (!keep_damaged_file(path, why)) return false;
-    store.outcome = LoadOutcome::kClean;  // kept: later saves replace it as usual
-  }
-  return write_events_file(events, path, why);
-}
-
-}  // namespace
-
-LoadOutcome load_events_from(const std::string& path) {
-  remove_abandoned_temp_files(resolve_links(path));
-  events.clear();
-  edit_event = nullptr;
-  std::string why;
-  std::vector<std::uint8_t> bytes;
-  const OpenResult opened = read_database(path.c_str(), bytes, &why);
-  LoadOutcome outcome = LoadOutcome::kMissing;
-  if (opened == OpenResult::kOpened) {
-    std::string damage;
-    events = decode_events(bytes.data(), bytes.size(), &damage);
-    if (why.empty()) why = damage;
-    arm_reminders(events);
-    outcome = why.empty() ? LoadOutcome::kClean : LoadOutcome::kDamaged;
-  } else if (opened != OpenResult::kMissing) {
-    outcome = LoadOutcome::kUnreadable;
-  }
-  store = {std::filesystem::absolute(path).string(), outcome, false};
-  if (outcome == LoadOutcome::kDamaged || outcome == LoadOutcome::kUnreadable)
-    std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events%s\n", path.c_str(), why.c_str(), events.size(),
-                 closing_words(outcome));
-  return outcome;
-}
-
-bool save_events_to(const std::string& path) {
-  std::string why;
-  const bool saved = save_events_checked(path, &why);
-  store.save_failed = !saved;
-  if (!saved)
-    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path.c_str(), why.c_str());
-  return saved;
-}
-
-bool calendar_save_failed() { return store.save_failed; }
-
-void LoadEvents() { load_events_from(database_file()); }
-
-void SaveEvents() { save_events_to(database_file()); }

@@ -1,6 +1,7 @@
-// Event editor (screen 1) and due-event view (screen 2): one block for the event that
-// edit_event points at. The view is read-only and records the notices the user has seen.
-// The list of events is in event_list.cpp.
+// Event editor (screen 1) and due-event view (screen 2): one block of drawing for both. The
+// editor changes a draft that goes to the calendar when it is confirmed or left; the view
+// shows a calendar event read-only and records the notices the user has seen. The list of
+// events is in event_list.cpp.
 #include "calendar/event_editor.h"
 
 #include <GL/gl.h>
@@ -9,13 +10,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "calendar/due_times.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
+#include "calendar/notices.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
 #include "engine/button.h"
 #include "engine/engine.h"
-#include "engine/input_state.h"
+#include "platform/local_time.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
@@ -71,6 +73,7 @@ constexpr WrapRule kMinuteRule = {0, 59, 59, 0};
 constexpr WrapRule kRemindRule = {0, 2, 2, 0};
 
 EventEditorState state;
+DueEventViewState view;
 
 int wrapped_step(int value, int delta, const WrapRule& rule) {
   long long v = static_cast<long long>(value) + delta;
@@ -125,8 +128,8 @@ const WrapRule& rule_of(DateField field) {
   return kMinuteRule;
 }
 
-Button make_button(GLuint texture, const WidgetRect& r) {
-  return Button(texture, r.x, r.y, r.half_width, r.half_height);
+Button make_button(const FrameInput& in, GLuint texture, const WidgetRect& r) {
+  return Button(in, texture, r.x, r.y, r.half_width, r.half_height);
 }
 
 bool shown_clicked(Button b) {
@@ -134,33 +137,20 @@ bool shown_clicked(Button b) {
   return b.isClicked();
 }
 
-void type_tabs(Event& event, bool in_view) {
+// A tab changes only the type: the date an appointment needs stays in the draft whatever the
+// tabs went through, and a weekly event's schedule is armed when the draft is confirmed.
+void type_tabs(const FrameInput& in, Event& event, bool in_view) {
   for (int t = 0; t < 3; ++t) {
-    const bool clicked = shown_clicked(make_button(button[event.type == t ? 1 : 0], kTabRects[t]));
+    const bool clicked = shown_clicked(make_button(in, button[event.type == t ? 1 : 0], kTabRects[t]));
     if (!clicked || in_view || event.type == t) continue;
     event.type = t;
-    if (t == kTypeWeekly) arm_weekly_from_today(event, frame_local_time);
   }
 }
 
-void confirm_button(Event& event) {
-  if (shown_clicked(make_button(button_check, kConfirmRect))) {
-    event.remind_timer = 0;
-    SaveEvents();
-    if (force_back_hm) go_home();
-    else open_event_list();
-    force_back_hm = false;
-  }
+bool confirm_button(const FrameInput& in) {
+  const bool confirmed = shown_clicked(make_button(in, button_check, kConfirmRect));
   glPrintText(kConfirmLabelX, kConfirmLabelY, kTextSize, true, "conferma");
-}
-
-// The element at the address `target` holds, if the list still has it.
-void remove_event(const Event* target) {
-  for (auto it = events.begin(); it != events.end(); ++it) {
-    if (&*it != target) continue;
-    events.erase(it);
-    return;
-  }
+  return confirmed;
 }
 
 void draw_armed_tag() {
@@ -179,10 +169,10 @@ void draw_armed_tag() {
 }
 
 // The bin of the editor: true when this click deletes (the second within the time).
-bool bin_clicked_twice() {
-  Button bin = make_button(button_trash, kCloseRect);
+bool bin_clicked_twice(const FrameInput& in) {
+  Button bin = make_button(in, button_trash, kCloseRect);
   // Decided first, so the click that arms it shows it armed in the same frame.
-  const bool deletes = bin_deletes(state.bin, bin.isClicked(), single_touch, global_time);
+  const bool deletes = bin_deletes(state.bin, bin.isClicked(), in.click, in.dt);
   if (!state.bin.armed) {
     bin.Display(true);
     return deletes;
@@ -192,22 +182,6 @@ bool bin_clicked_twice() {
   glColor4f(1, 1, 1, 1);
   draw_armed_tag();
   return deletes;
-}
-
-// Delete (editor) or dismiss (view). The frame is drawn again at once on the new screen;
-// true then, and the caller touches nothing more of this frame or of the event.
-bool leave_button(Event& event, bool in_view, double left) {
-  const bool leaves = in_view ? shown_clicked(make_button(button_check, kCloseRect)) : bin_clicked_twice();
-  if (!leaves) return false;
-  if (!in_view || dismiss_seen_event(event, left, frame_local_time)) remove_event(edit_event);
-  edit_event = nullptr;
-  if (in_view) go_home();
-  else open_event_list();
-  consume_click();    // the new screen must not take this click for one on its own button
-  state.edit_tf = 0;  // the click ends text editing, as every click does
-  SaveEvents();
-  request_redraw_at_once();
-  return true;
 }
 
 void type_labels(const Event& event) {
@@ -229,24 +203,24 @@ struct HeldArrow {
 constexpr int kIntervalArrowId = 100;
 
 // Draws an arrow and acts on its click; notes it when the pointer holds it down.
-bool arrow(GLuint texture, float x, float y, int id, HeldArrow& held) {
-  Button b(texture, x, y, kArrowHalf, kArrowHalf);
+bool arrow(const FrameInput& in, GLuint texture, float x, float y, int id, HeldArrow& held) {
+  Button b(in, texture, x, y, kArrowHalf, kArrowHalf);
   b.Display(true);
   if (b.isHeld()) held.id = id;
   return b.isClicked();
 }
 
-void interval_lines(Event& event, HeldArrow& held) {
+void interval_lines(const FrameInput& in, Event& event, HeldArrow& held) {
   glPrintText(kIntervalX, kIntervalY, kTextSize, false, "%s", interval_text(event.remind_every).c_str());
   for (int delta : {+1, -1}) {
     const WidgetRect& r = delta > 0 ? kIntervalUpRect : kIntervalDownRect;
     const int id = kIntervalArrowId + (delta > 0 ? 0 : 1);
-    if (arrow(delta > 0 ? button_arrow_u : button_arrow_d, r.x, r.y, id, held)) step_remind_every(event, delta);
+    if (arrow(in, delta > 0 ? button_arrow_u : button_arrow_d, r.x, r.y, id, held)) step_remind_every(event, delta);
     if (held.id == id) held = {id, true, DateField::kDay, delta};
   }
 }
 
-void date_time_arrows(Event& event, float offset, HeldArrow& held) {
+void date_time_arrows(const FrameInput& in, Event& event, float offset, HeldArrow& held) {
   int id = 0;
   for (const DateArrow& a : kDateArrows) {
     if (a.type != kBothTypes && a.type != event.type) {
@@ -255,7 +229,8 @@ void date_time_arrows(Event& event, float offset, HeldArrow& held) {
     }
     for (int delta : {+1, -1}) {
       const float y = (delta > 0 ? a.up_y : a.down_y) + offset;
-      if (arrow(delta > 0 ? button_arrow_u : button_arrow_d, a.x, y, id, held)) step_date_field(event, a.field, delta);
+      if (arrow(in, delta > 0 ? button_arrow_u : button_arrow_d, a.x, y, id, held))
+        step_date_field(event, a.field, delta);
       if (held.id == id) held = {id, false, a.field, delta};
       ++id;
     }
@@ -263,8 +238,8 @@ void date_time_arrows(Event& event, float offset, HeldArrow& held) {
 }
 
 // Held past the delay, an arrow repeats; the minutes then move in fives.
-void repeat_held_arrow(Event& event, const HeldArrow& held) {
-  const int repeats = hold_repeats(state.arrow_hold, held.id, global_time);
+void repeat_held_arrow(Event& event, const HeldArrow& held, float dt) {
+  const int repeats = hold_repeats(state.arrow_hold, held.id, dt);
   for (int i = 0; i < repeats; ++i) {
     if (held.interval) step_remind_every(event, held.delta);
     else if (held.field == DateField::kMinute) step_minute_by_five(event, held.delta);
@@ -272,28 +247,22 @@ void repeat_held_arrow(Event& event, const HeldArrow& held) {
   }
 }
 
-// A weekly event moved to another weekday or time of day is told from today on.
-bool weekly_schedule_changed(const Event& before, const Event& after) {
-  return before.wday != after.wday || before.time.hour != after.time.hour || before.time.minute != after.time.minute;
-}
-
-void type_lines(Event& event, double left, bool in_view, HeldArrow& held) {
+void type_lines(const FrameInput& in, Event& event, double left, bool in_view, HeldArrow& held) {
   if (event.type == kTypeReminder) {
-    if (!in_view) interval_lines(event, held);
+    if (!in_view) interval_lines(in, event, held);
     return;
   }
   if (event.type != kTypeAppointment && event.type != kTypeWeekly) return;
   const float offset = in_view ? kViewOffset : kEditorOffset;
-  glPrintText(kDateX, kDateY + offset, kTextSize, false, "%s",
-              date_line_text(event, frame_local_time, in_view).c_str());
+  glPrintText(kDateX, kDateY + offset, kTextSize, false, "%s", date_line_text(event, in.now, in_view).c_str());
   glPrintText(kTimeX, kTimeY, kTextSize, false, "%s", time_line_text(event, left, in_view).c_str());
-  if (!in_view) date_time_arrows(event, offset, held);
+  if (!in_view) date_time_arrows(in, event, offset, held);
 }
 
 // Not drawn: the places of the two fields in the background picture.
-void field_hit_areas(bool in_view) {
-  const Button name_area = make_button(0, kNameAreaRect);
-  const Button description_area = make_button(0, kDescriptionAreaRect);
+void field_hit_areas(const FrameInput& in, bool in_view) {
+  const Button name_area = make_button(in, 0, kNameAreaRect);
+  const Button description_area = make_button(in, 0, kDescriptionAreaRect);
   if (in_view) return;
   if (name_area.isClicked()) state.edit_tf = 1;
   if (description_area.isClicked()) state.edit_tf = 2;
@@ -317,9 +286,8 @@ void field_texts(const Event& event) {
   }
 }
 
-void text_entry(Event& event) {
+void text_entry(Event& event, const std::string& typed) {
   if (state.edit_tf == 0) return;
-  const std::string typed = take_typed_text();
   const bool ended = state.edit_tf == 1 ? take_typed_text(event.name, sizeof event.name, kNameLimit, typed, true)
                                         : take_typed_text(event.description, sizeof event.description,
                                                           kDescriptionLimit, typed, false);
@@ -328,8 +296,6 @@ void text_entry(Event& event) {
 
 }  // namespace
 
-EventEditorState& event_editor_state() { return state; }
-void reset_event_editor_state() { state = EventEditorState{}; }
 
 void step_date_field(Event& event, DateField field, int delta) {
   const Event before = event;
@@ -404,14 +370,6 @@ bool bin_deletes(BinArming& bin, bool bin_clicked, bool clicked, float dt) {
   return false;
 }
 
-bool exit_saves_edit(Screen screen, const Event* event) { return screen == Screen::kEditor && event != nullptr; }
-
-void save_edit_at_exit() {
-  if (!exit_saves_edit(current_screen(), edit_event)) return;
-  edit_event->remind_timer = 0;  // as the confirm button does
-  SaveEvents();
-}
-
 void advance_cursor_blink(EventEditorState& s, float dt) {
   s.ecte += dt;
   if (s.ecte <= kBlinkSeconds) return;
@@ -454,26 +412,91 @@ std::string field_display_text(const char* field, std::size_t size, const char* 
   return text;
 }
 
-void event_editor_screen() {
-  if (!edit_event) return;
-  Event& event = *edit_event;
-  const bool in_view = current_screen() == Screen::kDueEventView;
-  double left = minutes_left(event, frame_local_time);
-  if (in_view) record_seen_notices(event, left);
-  else rearm_notices(event, left);
-  type_tabs(event, in_view);
-  if (!in_view) confirm_button(event);
-  if (leave_button(event, in_view, left)) return;
+namespace {
+
+// What the editor and the view share: the tabs, the labels, the lines of the event's type and
+// its two text fields. The view's event is a copy: nothing it draws changes the calendar.
+void draw_event_block(const FrameInput& in, Event& event, double left, bool in_view, HeldArrow& held) {
   type_labels(event);
-  HeldArrow held;
-  const Event before = event;
-  type_lines(event, left, in_view, held);
-  if (!in_view) repeat_held_arrow(event, held);
-  if (event.type == kTypeWeekly && weekly_schedule_changed(before, event))
-    arm_weekly_from_today(event, frame_local_time);
-  advance_cursor_blink(state, global_time);
-  if (single_touch) state.edit_tf = 0;
-  field_hit_areas(in_view);
+  type_lines(in, event, left, in_view, held);
+}
+
+void draw_fields(const FrameInput& in, Event& event, bool in_view) {
+  advance_cursor_blink(state, in.dt);
+  if (in.click) state.edit_tf = 0;
+  field_hit_areas(in, in_view);
   field_texts(event);
-  text_entry(event);
+  if (!in_view) text_entry(event, in.typed);
+}
+
+}  // namespace
+
+EventEditorState& event_editor_state() { return state; }
+DueEventViewState& due_event_view_state() { return view; }
+void reset_event_editor_state() {
+  state = EventEditorState{};
+  view = DueEventViewState{};
+}
+
+void enter_event_editor(const Event* stored) {
+  state = EventEditorState{};
+  state.open = true;
+  state.target = stored && calendar().contains(stored) ? stored : nullptr;
+  if (state.target) state.draft = *state.target;
+}
+
+void commit_draft(EventEditorState& editor) {
+  if (!editor.open) return;
+  editor.open = false;
+  editor.edit_tf = 0;
+  editor.draft.remind_timer = 0;
+  if (editor.target && calendar().contains(editor.target)) {
+    calendar().replace(editor.target, editor.draft);
+    return;
+  }
+  Event added = editor.draft;
+  if (added.type == kTypeWeekly) arm_weekly_from_today(added, local_time_now());
+  calendar().add(added);
+}
+
+void leave_event_editor() { commit_draft(state); }
+
+Transition event_editor_screen(const FrameInput& in) {
+  if (!state.open) return Transition::back();
+  Event& event = state.draft;
+  const double left = minutes_left(event, in.now);
+  rearm_notices(event, left);
+  type_tabs(in, event, false);
+  if (confirm_button(in)) {
+    commit_draft(state);
+    return Transition::back();
+  }
+  if (bin_clicked_twice(in)) {
+    state.open = false;  // nothing to save: the event goes
+    if (state.target) calendar().remove(state.target);
+    return Transition::back();
+  }
+  HeldArrow held;
+  draw_event_block(in, event, left, false, held);
+  repeat_held_arrow(event, held, in.dt);
+  draw_fields(in, event, false);
+  return Transition::stay();
+}
+
+void enter_due_event_view(const Event* stored) { view.shown = stored; }
+
+Transition due_event_view_screen(const FrameInput& in) {
+  if (!view.shown || !calendar().contains(view.shown)) return Transition::go(Screen::kHome);
+  const double left = calendar().see(view.shown, in.now);
+  Event shown = *view.shown;
+  type_tabs(in, shown, true);
+  if (shown_clicked(make_button(in, button_check, kCloseRect))) {
+    calendar().dismiss(view.shown, in.now);
+    view.shown = nullptr;
+    return Transition::go(Screen::kHome);
+  }
+  HeldArrow held;
+  draw_event_block(in, shown, left, true, held);
+  draw_fields(in, shown, true);
+  return Transition::stay();
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/event.h"
+#include "engine/frame_input.h"
 #include "engine/input_queue.h"
 #include "shared/navigation.h"
-
-struct Event;
 
 // The bin deletes only on a second click: the first arms it for kDeleteConfirmSeconds.
 inline constexpr float kDeleteConfirmSeconds = 3;
@@ -21,16 +21,36 @@ struct BinArming {
   float armed_s = 0;  // seconds since it was armed (editor time)
 };
 
+// The editor works on a draft: the calendar's event changes only when the edit is confirmed
+// (or the editor is left any other way but the bin).
 struct EventEditorState {
-  int edit_tf = 0;        // the field being edited: 0 none, 1 the name, 2 the description
-  bool ec = false;        // the text cursor is in the visible half of its blink
-  float ecte = 0;         // seconds accumulated toward the next blink
-  HoldRepeat arrow_hold;  // the arrow held down, repeating
+  bool open = false;               // a draft is being edited
+  Event draft;                     // what the editor shows and changes
+  const Event* target = nullptr;   // the calendar's event the draft came from; null for a new one
+  int edit_tf = 0;                 // the field being edited: 0 none, 1 the name, 2 the description
+  bool ec = false;                 // the text cursor is in the visible half of its blink
+  float ecte = 0;                  // seconds accumulated toward the next blink
+  HoldRepeat arrow_hold;           // the arrow held down, repeating
   BinArming bin;
 };
 
+// The due-event view shows one of the calendar's events, read-only.
+struct DueEventViewState {
+  const Event* shown = nullptr;
+};
+
 EventEditorState& event_editor_state();
+DueEventViewState& due_event_view_state();
 void reset_event_editor_state();
+
+// The editor opened on a copy of `stored`, or on a new event (today, this hour) when null.
+void enter_event_editor(const Event* stored);
+// Every way out of the editor but the bin: the draft is saved as confirmed (typing ends).
+void leave_event_editor();
+Transition event_editor_screen(const FrameInput& input);
+
+void enter_due_event_view(const Event* stored);
+Transition due_event_view_screen(const FrameInput& input);
 
 inline constexpr std::size_t kNameLimit = 17;  // characters that can be typed
 inline constexpr std::size_t kDescriptionLimit = 345;
@@ -62,9 +82,9 @@ bool take_typed_text(char* field, std::size_t size, std::size_t limit, std::stri
 // deletes (true). Time running out, or a click anywhere else, disarms it.
 bool bin_deletes(BinArming& bin, bool bin_clicked, bool clicked, float dt);
 
-// At exit: an event open in the editor is saved as if confirmed (the view saves nothing).
-bool exit_saves_edit(Screen screen, const Event* event);
-void save_edit_at_exit();
+// The editor's confirm: the draft goes to the calendar, its reminder interval started
+// afresh, and the calendar saves it.
+void commit_draft(EventEditorState& state);
 
 // Adds dt seconds to the blink; past half a second the cursor toggles.
 void advance_cursor_blink(EventEditorState& state, float dt);

@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <iterator>
 
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/screen_common.h"
 #include "calendar/screens.h"
@@ -26,8 +26,8 @@ constexpr float kTextSize = 10;
 
 EventListState state;
 
-Button make_button(GLuint texture, const WidgetRect& r) {
-  return Button(texture, r.x, r.y, r.half_width, r.half_height);
+Button make_button(const FrameInput& in, GLuint texture, const WidgetRect& r) {
+  return Button(in, texture, r.x, r.y, r.half_width, r.half_height);
 }
 
 float row_y(int row) { return kFirstRowRect.y - kRowPitch * static_cast<float>(row); }
@@ -39,65 +39,64 @@ void grey_when(bool grey) {
   else white();
 }
 
-std::list<Event>::iterator event_at(int index) { return std::next(events.begin(), index); }
-
-void draw_tabs() {
-  for (const WidgetRect& tab : kTabRects) make_button(button[0], tab).Display(false);
+void draw_tabs(const FrameInput& in) {
+  for (const WidgetRect& tab : kTabRects) make_button(in, button[0], tab).Display(false);
 }
 
-void add_button() {
-  Button add = make_button(button_add, kAddRect);
+bool add_button(const FrameInput& in) {
+  Button add = make_button(in, button_add, kAddRect);
   add.Display(true);
-  if (!add.isClicked()) return;
-  events.emplace_back();
-  open_event_in_editor(&events.back());
+  return add.isClicked();
 }
 
-void close_button() {
-  Button close = make_button(button_close, kCloseRect);
+bool close_button(const FrameInput& in) {
+  Button close = make_button(in, button_close, kCloseRect);
   close.Display(true);
-  if (close.isClicked()) go_home();
+  return close.isClicked();
 }
 
-// Hit-tested in the order of the previous frame's sort, which is what the rows showed.
-void row_bars() {
-  const std::size_t count = events.size();
+// The event of the clicked row, if a row showing an event was clicked.
+const Event* row_bars(const FrameInput& in) {
+  const std::size_t count = calendar().size();
+  const Event* clicked = nullptr;
   for (int r = 0; r < kListRows; ++r) {
-    Button bar(0, kFirstRowRect.x, row_y(r), kFirstRowRect.half_width, kFirstRowRect.half_height);
-    const bool shows_event = static_cast<std::size_t>(r + state.swap) < count;
+    Button bar(in, 0, kFirstRowRect.x, row_y(r), kFirstRowRect.half_width, kFirstRowRect.half_height);
+    const std::size_t index = static_cast<std::size_t>(r + state.swap);
     const RowColour c = row_colour(r, state.swap, count, bar.isSelected());
     glColor4f(c.r, c.g, c.b, c.a);
     bar.Display(false);
-    if (bar.isClicked() && shows_event) {
-      open_event_in_editor(&*event_at(r + state.swap));
-    }
+    if (bar.isClicked() && index < count) clicked = &calendar().row(index, in.now);
   }
+  return clicked;
 }
 
-void row_texts() {
+void row_texts(const FrameInput& in) {
   white();
-  auto it = events.begin();
-  std::advance(it, std::min(static_cast<std::size_t>(state.swap), events.size()));
-  for (int r = 0; it != events.end() && r < kListRows; ++it, ++r) {
+  const std::size_t count = calendar().size();
+  for (int r = 0; r < kListRows; ++r) {
+    const std::size_t index = static_cast<std::size_t>(r + state.swap);
+    if (index >= count) break;
+    const Event& event = calendar().row(index, in.now);
     const float y = kFirstTextY - kRowPitch * static_cast<float>(r);
-    glPrintText(kNameX, y, kTextSize, false, "%s", list_name_text(*it).c_str());
-    glPrintText(kDateX, y, kTextSize, true, "%s", list_date_text(*it, frame_local_time).c_str());
-    glPrintText(kTimeX, y, kTextSize, true, "%s", list_time_text(*it).c_str());
+    glPrintText(kNameX, y, kTextSize, false, "%s", list_name_text(event).c_str());
+    glPrintText(kDateX, y, kTextSize, true, "%s", list_date_text(event, in.now).c_str());
+    glPrintText(kTimeX, y, kTextSize, true, "%s", list_time_text(event).c_str());
   }
 }
 
 // Grey arrows stay clickable; the clamp makes such a click change nothing.
-void scroll_arrows() {
-  Button up = make_button(button_arrow_u, kListUpRect);
+void scroll_arrows(const FrameInput& in) {
+  const std::size_t count = calendar().size();
+  Button up = make_button(in, button_arrow_u, kListUpRect);
   grey_when(state.swap == 0);
   up.Display(false);
   if (up.isClicked()) state.swap = std::max(0, state.swap - 1);
 
   white();
-  Button down = make_button(button_arrow_d, kListDownRect);
-  grey_when(nothing_below(state.swap, events.size()));
+  Button down = make_button(in, button_arrow_d, kListDownRect);
+  grey_when(nothing_below(state.swap, count));
   down.Display(false);
-  if (down.isClicked()) state.swap = clamp_swap(state.swap + 1, events.size());
+  if (down.isClicked()) state.swap = clamp_swap(state.swap + 1, count);
   white();
 }
 
@@ -145,16 +144,19 @@ std::string list_time_text(const Event& event) {
   return format_text("%d:%02d", event.time.hour, event.time.minute);
 }
 
-void event_list_screen() {
+Transition event_list_screen(const FrameInput& in) {
   white();
-  draw_tabs();
-  add_button();
-  state.swap = clamp_swap(state.swap, events.size());
-  close_button();
-  row_bars();
+  draw_tabs(in);
+  const bool adding = add_button(in);
+  state.swap = clamp_swap(state.swap, calendar().size());
+  const bool closing = close_button(in);
+  const Event* opened = row_bars(in);
   white();
   glPrintText(kAddLabelX, kAddLabelY, kTextSize, true, "aggiungi");
-  sort_events();
-  row_texts();
-  scroll_arrows();
+  row_texts(in);
+  scroll_arrows(in);
+  if (adding) return Transition::go(Screen::kEditor);
+  if (closing) return Transition::back();
+  if (opened) return Transition::go(Screen::kEditor, opened);
+  return Transition::stay();
 }

@@ -7,20 +7,14 @@
 
 #include "engine/debug_overlay.h"
 #include "engine/engine.h"
-#include "engine/input_state.h"
 
 namespace {
 const GLfloat plane_vertex_buffer[18] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
 const GLfloat plane_txtcoord_buffer[12] = {0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0};
 }  // namespace
 
-int pointer_screen_x() { return static_cast<int>(touch_coord_x * 512.0f / static_cast<float>(window_width_px)); }
-
-int pointer_screen_y() {
-  return static_cast<int>(512.0f - touch_coord_y * 512.0f / static_cast<float>(window_height_px));
-}
-
-Button::Button(GLuint texture_, float x, float y, float w, float h) : texture(texture_) {
+Button::Button(const FrameInput& input_, GLuint texture_, float x, float y, float w, float h)
+    : input(&input_), texture(texture_) {
   pos.set(0, 0, 0);
   Repos(x, y);
   Reshape(w, h);
@@ -37,15 +31,15 @@ void Button::Reshape(float w, float h) {
 }
 
 bool Button::isSelected() const {
-  const float py = static_cast<float>(pointer_screen_y());
-  const float px = static_cast<float>(pointer_screen_x());
+  const float py = static_cast<float>(input->screen_y());
+  const float px = static_cast<float>(input->screen_x());
   return pos.x - half_width < px && px < pos.x + half_width && pos.y - half_height + offset_y < py &&
          py < pos.y + half_height + offset_y;
 }
 
-bool Button::isClicked() const { return single_touch && isSelected(); }
+bool Button::isClicked() const { return input->click && isSelected(); }
 
-bool Button::isHeld() const { return touch_held && isSelected(); }
+bool Button::isHeld() const { return input->held && isSelected(); }
 
 void Button::Display(bool highlight) {
   // clang-format off

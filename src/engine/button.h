@@ -4,12 +4,14 @@
 
 #include <GL/gl.h>
 
+#include "engine/frame_input.h"
 #include "engine/vector3f.h"
 
 class Button {
  public:
-  // (x, y) is the centre, w and h the half extents, all in screen units.
-  Button(GLuint texture, float x, float y, float w, float h);
+  // (x, y) is the centre, w and h the half extents, all in screen units; `input` is the
+  // frame's, which the button must not outlive.
+  Button(const FrameInput& input, GLuint texture, float x, float y, float w, float h);
 
   void Repos(float x, float y);
   void Reshape(float w, float h);
@@ -20,6 +22,7 @@ class Button {
   // The left button is down now with the pointer over it (a control being held).
   bool isHeld() const;
 
+  const FrameInput* input;
   GLuint texture;
   vector3f pos;
   float half_width = 0;
@@ -27,7 +30,3 @@ class Button {
   float offset_y = 0;
   float phase = 0;  // drawn at construction from the shared generator; nothing reads it
 };
-
-// The pointer in screen units (truncated toward zero), from touch_coord_* and the window size.
-int pointer_screen_x();
-int pointer_screen_y();

@@ -1,24 +1,14 @@
-// Input and frame-time state of the frame loop, read by every screen and by the buttons.
-// The input callbacks (app/input.cpp) feed it; the frame's start and end hand over what
-// arrived between frames and clear the one-frame flags.
+// The input that arrives between frames, handed to each frame as one FrameInput. The input
+// callbacks (app/input.cpp) feed it; the frame's start takes the frame's input and its end
+// retires the click and the typed characters.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-extern float touch_coord_x;          // pointer as this frame sees it, window pixels, origin top left
-extern float touch_coord_y;          // y grows downward
-extern bool single_touch;            // this frame's click: a left-button press no frame has taken yet
-extern bool touch_held;              // the left button is down now
-extern std::uint8_t key_state[256];  // 1 for each character whose key went down since the last frame end
-extern float global_time;            // duration of the previous frame in seconds, 0 after a stall
-// Seconds since the previous frame began on the boot clock, suspended time and stalls
-// included: reminders count real time by it.
-extern float reminder_time;
+#include "engine/frame_input.h"
 
-void reset_keys_state();
-// The pointer at (0, 0), no click waiting or held, no key, nothing typed, no frame time: as at
-// start-up.
+// The pointer at (0, 0), no click waiting or held, nothing typed: as at start-up.
 void reset_input_state();
 
 // From the input callbacks. A press is located where the last motion left the pointer.
@@ -26,25 +16,20 @@ void input_motion(float x, float y);
 void input_press();
 void input_release();
 void input_typed(std::uint8_t byte);
+// The window's inside size in pixels, as the last reshape reported it.
+void input_window_size(int width, int height);
 
-// The start of a frame: a press waiting since before it becomes its click (single_touch),
-// with the pointer where the press was made, also if it moved or was released since.
-void begin_input_frame();
-// The click was acted on in a way nothing else may take it for (the screen changed under
-// it and is drawn again at once): it is retired now, and the redrawn screen does not see it.
-void consume_click();
+// The start of a frame: a press waiting since before it becomes its click, with the pointer
+// where the press was made, also if it moved or was released since; the characters typed so
+// far. The frame time and local time are the caller's to fill in.
+FrameInput begin_input_frame();
 // The end of a frame: the click and the typed characters it was offered are retired (taken
-// or not), the pointer goes back to where it is now, and a further press that arrived
-// before this frame ended waits for the next frame.
+// or not); a further press that arrived before this frame ended waits for the next frame.
 void end_input_frame();
-// The characters typed since the last frame end (or the last take), in typing order; the
-// caller takes them all.
-std::string take_typed_text();
-
-// The window's inside size in pixels, as the last reshape reported it (asking the X server
-// every frame would cost a round trip each time).
-extern int window_width_px;
-extern int window_height_px;
+// The pointer as it is now (between frames), window pixels; and the window size.
+FrameInput current_pointer();
+// Whether a click waits for the next frame.
+bool click_waiting();
 
 // The user's last sign of life: pointer or key input, or the desktop pointer moving. The frame
 // pacing draws fewer frames once the home scene has been left alone for a while.

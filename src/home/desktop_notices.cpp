@@ -1,5 +1,5 @@
-// The watcher's notices as desktop notifications: which notice each event is counted for,
-// remembered between scans by the event's identity so that each notice goes out once.
+// The calendar's notices as desktop notifications, remembered between scans by the event's
+// identity so that each notice goes out once.
 #include "home/desktop_notices.h"
 
 #include <cstdio>
@@ -7,13 +7,12 @@
 #include <cstring>
 #include <map>
 
+#include "calendar/calendar.h"
 #include "calendar/event.h"
-#include "home/due_event_watcher.h"
 #include "platform/desktop_notify.h"
 
 namespace {
 
-constexpr int kReminderType = 2;
 constexpr const char* kTitle = "Pennuzzo";
 constexpr const char* kIcon = "pennuzzo";  // the owl's icon, installed in the icon theme
 // Each send is a round trip to the service: a calendar with thousands of events due at once
@@ -39,19 +38,11 @@ std::string event_name(const Event& e) {
 
 }  // namespace
 
-NoticeKind notice_kind(const Event& event, const std::tm& now) {
-  if (event.type == kReminderType) return reminder_due(event) ? NoticeKind::kReminder : NoticeKind::kNone;
-  if (event.notified_due) return NoticeKind::kNone;
-  const double left = minutes_left(event, now);
-  if (!notice_due(event, left)) return NoticeKind::kNone;
-  if (left <= 0) return NoticeKind::kDue;
-  return left <= 30 && !event.notified_30 ? NoticeKind::kThirty : NoticeKind::kSixty;
-}
-
 std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
   const std::string name = event_name(event);
   switch (kind) {
-    case NoticeKind::kDue: return name + ": è ora";
+    case NoticeKind::kDue:
+    case NoticeKind::kLate: return name + ": è ora";
     case NoticeKind::kReminder: return name + ": promemoria";
     default: break;
   }
@@ -67,21 +58,19 @@ bool desktop_notices_setting() {
   return !(value && std::strcmp(value, "0") == 0);
 }
 
-void announce_new_notices(const std::tm& now) {
+void announce_new_notices(const std::vector<Notice>& notices) {
   if (!enabled) return;
   std::map<std::string, NoticeKind> now_counted;
   int sent = 0;
-  for (const Event& event : events) {
-    const NoticeKind kind = notice_kind(event, now);
-    if (kind == NoticeKind::kNone) continue;
-    const std::string key = identity(event);
+  for (const Notice& notice : notices) {
+    const std::string key = identity(*notice.event);
     const auto before = counted.find(key);
-    const bool already_sent = before != counted.end() && before->second == kind;
+    const bool already_sent = before != counted.end() && before->second == notice.kind;
     // Events alike in all the user set are one notice; one not sent yet waits for a later scan.
     if (!already_sent && (now_counted.count(key) || sent == kMaxSentPerScan)) continue;
-    now_counted[key] = kind;
+    now_counted[key] = notice.kind;
     if (already_sent) continue;
-    desktop_notify({kTitle, notice_body(event, kind, minutes_left(event, now)), kIcon});
+    desktop_notify({kTitle, notice_body(*notice.event, notice.kind, notice.minutes_left), kIcon});
     ++sent;
   }
   counted.swap(now_counted);

@@ -1,16 +1,12 @@
-// Every notice of the due-event watcher (60 and 30 minutes before, due, a reminder) is also
-// sent once to the desktop's notification service, so it reaches a user who is not looking
-// at the owl. A click on it brings the owl to the front, on the home scene with its bubble.
+// Every notice the calendar's scan finds (60 and 30 minutes before, due, late, a reminder) is
+// also sent once to the desktop's notification service, so it reaches a user who is not
+// looking at the owl. A click on it brings the owl to the front, on the home scene.
 #pragma once
 
-#include <ctime>
 #include <string>
+#include <vector>
 
-struct Event;
-
-// Which notice an event is counted for now (the watcher's rules), or none.
-enum class NoticeKind { kNone, kSixty, kThirty, kDue, kReminder };
-NoticeKind notice_kind(const Event& event, const std::tm& now);
+#include "calendar/calendar.h"
 
 // The notification's body: the event's name and when, e.g. "Dentista: tra 30 minuti".
 std::string notice_body(const Event& event, NoticeKind kind, double minutes_left);
@@ -20,9 +16,9 @@ std::string notice_body(const Event& event, NoticeKind kind, double minutes_left
 void set_desktop_notices(bool on);
 bool desktop_notices_setting();
 
-// After each scan: sends the notices that were not counted at the previous scan, once each.
-// A notice that ends (seen in the view, a reminder confirmed) and comes again is sent again.
-void announce_new_notices(const std::tm& now);
+// After each scan: sends the notices that were not owed at the previous scan, once each. A
+// notice that ends (seen in the view, a reminder confirmed) and comes again is sent again.
+void announce_new_notices(const std::vector<Notice>& notices);
 
 // Forgets what was sent (tests).
 void reset_desktop_notices();

@@ -1,4 +1,4 @@
-// Due-event scan, notification sound and count badge.
+// The watch of the calendar, the notification sound and the count badge.
 #include "home/due_event_watcher.h"
 
 #include <GL/gl.h>
@@ -6,8 +6,7 @@
 #include <cmath>
 
 #include "audio/audio_engine.h"
-#include "calendar/due_times.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "home/desktop_notices.h"
 #include "shared/state.h"
@@ -15,37 +14,21 @@
 namespace {
 
 constexpr float kNotifyRepeatSeconds = 35;
-void record_notification(Event& event) {
-  new_notify = true;
-  edit_event = &event;
-  ++n_notify;
-}
+WatcherState state;
 
 }  // namespace
 
-void due_event_scan(const std::tm& now, float dt) {
-  n_notify = 0;
-  new_notify = false;
-  sort_events();
-  // Both passes run from the back, so edit_event ends on the notified event nearest the
-  // front: an appointment or weekly event if any, else a reminder.
-  for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    if (it->type != kTypeReminder) continue;
-    it->remind_timer += dt;
-    if (reminder_due(*it)) record_notification(*it);
-  }
-  const std::int64_t now_instant = instant_of(now);
-  // A weekly event's record says which of its occurrences are told (due_times.h), so it
-  // needs no re-arming here; an appointment is done once seen after its time.
-  for (auto it = events.rbegin(); it != events.rend(); ++it) {
-    Event& event = *it;
-    if (event.type == kTypeReminder || (event.notified_due && event.type != kTypeWeekly)) continue;
-    if (notice_due(event, notice_minutes_left(event, now, now_instant))) record_notification(event);
-  }
+WatcherState& watcher_state() { return state; }
+void reset_watcher_state() { state = WatcherState{}; }
+
+void watch_calendar(const std::tm& now, float reminder_dt, float dt) {
+  const auto& notices = calendar().scan(now, reminder_dt);
+  announce_new_notices(notices);
+  notify_sound_tick(state.play_sfx_te, notices.size(), dt);
 }
 
-void notify_sound_tick(float& play_sfx_te, float dt) {
-  if (n_notify <= 0) {
+void notify_sound_tick(float& play_sfx_te, std::size_t due, float dt) {
+  if (due == 0) {
     play_sfx_te = 999;
     return;
   }
@@ -56,9 +39,8 @@ void notify_sound_tick(float& play_sfx_te, float dt) {
   }
 }
 
-void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
-  notify_sound_tick(play_sfx_te, dt);
-  if (n_notify <= 0) return;
+void draw_notify_badge(std::size_t due, float bt) {
+  if (due == 0) return;
   const float bob = 3.5f * std::sin(4 * bt);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
@@ -72,11 +54,5 @@ void notify_sound_and_badge(float& play_sfx_te, float bt, float dt) {
     glColor4f(1, 1, 1, 1);
   glPopMatrix();
   // clang-format on
-  glPrintText(459, 401 + bob, 10, true, "%d", n_notify);
-}
-
-void due_event_watch_tick(float& play_sfx_te, const std::tm& now, float reminder_dt, float dt) {
-  due_event_scan(now, reminder_dt);
-  announce_new_notices(now);
-  notify_sound_tick(play_sfx_te, dt);
+  glPrintText(459, 401 + bob, 10, true, "%zu", due);
 }

@@ -5,10 +5,11 @@
 #include "audio/audio_engine.h"
 #include "fx/vortex_fx.h"
 #include "home/owl_behaviour.h"
-#include "shared/state.h"
+#include "shared/navigation.h"
 
 bool home_scene_calm() {
   const OwlState& s = owl_state();
-  return menu_case_id < 0 && !spawn_question && !spawn_laugh && !s.laugh && smoke_fx.particle_count() == 0 &&
+  return current_screen() == Screen::kHome && !s.question_offered && !s.laugh_asked && !s.laugh &&
+         smoke_fx.particle_count() == 0 &&
          !AudioEngine.playing(0);
 }

@@ -11,14 +11,11 @@
 #include <cstring>
 
 #include "audio/audio_engine.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "engine/button.h"
 #include "engine/engine.h"
-#include "engine/input_state.h"
 #include "home/owl_behaviour.h"
 #include "platform/browser.h"
-#include "platform/local_time.h"
-#include "quiz/quiz_screen.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
@@ -34,26 +31,21 @@ std::string setting(const char* name, const char* fallback) {
   return value && *value ? value : fallback;
 }
 
-void open_site(const std::string& url) {
-  open_url(url);
-  // Move the stored pointer away from the menu column.
-  touch_coord_x = 256;
-  touch_coord_y = 256;
-}
+void open_site(const std::string& url) { open_url(url); }
 
-void leave_for_event_list(SceneClocks clocks) {
+// Leaving the scene for another screen stops the laugh and the sound it made.
+void settle_owl_for_leaving(SceneClocks clocks) {
   AudioEngine.kill_static(0);
   clocks.laugh = false;
   clocks.bt = 0;
   clocks.lte = 0;
-  open_event_list();
 }
 
 // One entry: draw, act when clicked, and offer its label while hovered.
 template <typename Action>
-void menu_entry(int index, GLuint icon, bool highlight, const char* label, Action action) {
+void menu_entry(const FrameInput& in, int index, GLuint icon, bool highlight, const char* label, Action action) {
   const WidgetRect& place = kMenuEntryRects[index];
-  Button entry(icon, place.x, place.y, place.half_width, place.half_height);
+  Button entry(in, icon, place.x, place.y, place.half_width, place.half_height);
   entry.Display(highlight);
   if (entry.isClicked()) action();
   if (entry.isSelected()) std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
@@ -69,7 +61,7 @@ void print_clock_line(const std::tm& now) {
 // Just above the clock line, in red on a dark shadow, while the calendar is not on disk: the
 // user must not believe an event is kept when it would be lost at exit.
 void print_save_notice() {
-  if (!calendar_save_failed()) return;
+  if (!calendar().save_failed()) return;
   glColor4f(0, 0, 0, 1);
   glPrintText(kSaveNoticeX + 1.5f, kSaveNoticeY - 1.5f, kTextSize, false, "%s", kSaveNoticeText);
   glColor4f(1, 0.15f, 0.15f, 1);
@@ -77,12 +69,12 @@ void print_save_notice() {
   glColor4f(1, 1, 1, 1);
 }
 
-void print_hover_label() {
+void print_hover_label(const FrameInput& in) {
   if (!state.hover_label[0]) return;
-  const float width = static_cast<float>(window_width_px);
-  const float height = static_cast<float>(window_height_px);
-  const int x = static_cast<int>(proportional(width, 512.0f, touch_coord_x));
-  const int y = static_cast<int>(512.0f * touch_coord_y / height);
+  const float width = static_cast<float>(in.window_width);
+  const float height = static_cast<float>(in.window_height);
+  const int x = static_cast<int>(proportional(width, 512.0f, in.pointer_x));
+  const int y = static_cast<int>(512.0f * in.pointer_y / height);
   const float label_x = static_cast<float>(x + 15), label_y = static_cast<float>(512 - y);
   DrawTextBackdrop(state.hover_label, label_x, label_y, kTextSize, false);  // legible over the owl
   glPrintText(label_x, label_y, kTextSize, false, "%s", state.hover_label);
@@ -99,32 +91,34 @@ const WebSettings& web_settings() {
   return settings;
 }
 
-std::tm home_menu(SceneClocks clocks) {
+Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_due) {
   reap_finished_openers();
   std::memset(state.hover_label, 0, sizeof state.hover_label);
-  const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
-  if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
-  menu_entry(0, icns[0], calm, "pianifica un nuovo evento", [&] {
-    if (calm) leave_for_event_list(clocks);
+  Transition next;
+  const bool calm = !something_due;  // while anything is due, the first two entries rest
+  if (something_due) glColor4f(0.5f, 0.5f, 0.5f, 1);
+  menu_entry(in, 0, icns[0], calm, "pianifica un nuovo evento", [&] {
+    if (!calm) return;
+    settle_owl_for_leaving(clocks);
+    next = Transition::go(Screen::kEventList);
   });
-  menu_entry(1, icns[2], calm, "interagisci con Pennuzzo", [&] {
-    if (calm) spawn_question = true;
+  menu_entry(in, 1, icns[2], calm, "interagisci con Pennuzzo", [&] {
+    if (calm) owl_state().question_offered = true;
   });
   glColor4f(1, 1, 1, 1);
   const std::string search_label = "apri il browser su " + web_settings().search_site_name;
-  menu_entry(2, icns[7], true, search_label.c_str(), [] { open_site(web_settings().search_site_url); });
-  menu_entry(3, icns[8], true, "visita il sito degli sviluppatori!",
+  menu_entry(in, 2, icns[7], true, search_label.c_str(), [] { open_site(web_settings().search_site_url); });
+  menu_entry(in, 3, icns[8], true, "visita il sito degli sviluppatori!",
              [] { open_site(web_settings().developer_site_url); });
   glColor4f(1, 1, 1, 1);
-  menu_entry(4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
+  menu_entry(in, 4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
     enable_sfx = !enable_sfx;
     AudioEngine.kill_static(0);
   });
-  const std::tm now = local_time_now();
-  print_clock_line(now);
+  print_clock_line(in.now);
   print_save_notice();
-  print_hover_label();
-  return now;
+  print_hover_label(in);
+  return next;
 }
 
 const char* last_hover_label() { return state.hover_label; }
@@ -145,25 +139,16 @@ float clock_line_x(std::size_t length) {
   return std::min(kStartX, kRightEdge - ink_width);
 }
 
-void bubble_button(SceneClocks clocks) {
-  if (!((new_notify && edit_event) || spawn_question)) return;
-  Button bubble(spawn_question ? icns[5] : icns[6], kBubbleRect.x,
+Transition bubble_button(const FrameInput& in, SceneClocks clocks) {
+  const bool offered = owl_state().question_offered;
+  const Event* due = calendar().bubble_event();
+  if (!due && !offered) return Transition::stay();
+  Button bubble(in, offered ? icns[5] : icns[6], kBubbleRect.x,
                 kBubbleRect.y + 3.5f * std::sin(4 * slow_motion_clock(clocks.bt, clocks.laugh)), kBubbleRect.half_width,
                 kBubbleRect.half_height);
   bubble.Display(true);
-  if (!bubble.isClicked()) return;
-  if (new_notify && edit_event) {
-    if (edit_event->type == kTypeReminder) {
-      open_event_in_editor(edit_event);
-      force_back_hm = true;
-    } else {
-      open_event_in_view(edit_event);
-    }
-    return;
-  }
-  AudioEngine.kill_static(0);
-  clocks.laugh = false;
-  clocks.bt = 0;
-  clocks.lte = 0;
-  start_quiz_on_random_question();
+  if (!bubble.isClicked()) return Transition::stay();
+  if (due) return Transition::go(due->type == kTypeReminder ? Screen::kEditor : Screen::kDueEventView, due);
+  settle_owl_for_leaving(clocks);
+  return Transition::go(Screen::kQuiz);
 }

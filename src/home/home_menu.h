@@ -6,6 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "engine/frame_input.h"
+#include "shared/navigation.h"
+
 // The scene clocks the menu's actions set back: a laugh and its clock, and the base clock.
 struct SceneClocks {
   float& bt;
@@ -26,9 +29,9 @@ inline constexpr const char* kSaveNoticeText = "calendario non salvato";
 inline constexpr float kSaveNoticeX = 266;
 inline constexpr float kSaveNoticeY = 34;
 
-// Menu, then the clock line (with the save notice) and the hover label; returns the local time the clock showed,
-// which the due-event scan of the same frame uses.
-std::tm home_menu(SceneClocks clocks);
+// Menu, then the clock line (with the save notice) and the hover label; the first two
+// entries rest while something is due. Returns where a click on an entry leads.
+Transition home_menu(const FrameInput& input, SceneClocks clocks, bool something_due);
 
 // What the menu keeps within a frame: the label of the entry under the pointer, rebuilt by
 // every menu frame and shown beside the pointer.
@@ -45,5 +48,6 @@ std::string clock_line_text(const std::tm& now);
 // Its first pen x: from 266, or further left when a long line would run off the screen.
 float clock_line_x(std::size_t length);
 
-// The bubble button: opens a due event, or accepts the question offer and opens the quiz.
-void bubble_button(SceneClocks clocks);
+// The bubble button: opens a due event (a reminder in the editor, others in the view), or
+// accepts the question offer and opens the quiz.
+Transition bubble_button(const FrameInput& input, SceneClocks clocks);

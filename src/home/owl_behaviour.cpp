@@ -48,7 +48,7 @@ int draw_other_pose(int current) {
 }
 
 void start_laugh(OwlState& s) {
-  spawn_laugh = false;
+  s.laugh_asked = false;
   if (enable_sfx) AudioEngine.spawn_static(0, "laugh.wav", false);
   s.laugh = true;
   s.lte = 0;
@@ -115,11 +115,11 @@ bool pointer_inside_window(const vector3f& p) { return p.x > 0 && p.x < kScreenU
 
 void run_question_timer(OwlState& s, float dt) {
   s.sqt += dt;
-  if (spawn_question) s.sqt = 0;
+  if (s.question_offered) s.sqt = 0;
   // A sleeping owl keeps the offer waiting; it starts in the first frame out of that posture.
   if (s.sqt > s.next_sq && s.anim != 2) {
     s.next_sq = draw_question_interval();
-    spawn_question = true;
+    s.question_offered = true;
     s.sqt = 0;
   }
 }
@@ -190,7 +190,7 @@ void run_sleep_sequence(OwlState& s, float dt) {
 }
 
 void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt) {
-  if (spawn_laugh) start_laugh(s);
+  if (s.laugh_asked) start_laugh(s);
   if (!s.laugh) return;
   s.anim = 0;
   look_ahead = true;
@@ -205,7 +205,7 @@ void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt) {
 }
 
 void apply_override(OwlState& s, bool& look_ahead) {
-  if (!new_notify && !spawn_question) return;
+  if (!s.something_due && !s.question_offered) return;
   s.anim = 0;
   look_ahead = true;
   s.laugh = false;
@@ -224,7 +224,7 @@ void update_owl_behaviour(OwlState& s, const vector3f& pointer_pos, bool& look_a
   apply_override(s, look_ahead);
 }
 
-EffectPlan plan_effects(const OwlState& s) { return {s.anim == 2 && s.sleep_state == 2, spawn_question}; }
+EffectPlan plan_effects(const OwlState& s) { return {s.anim == 2 && s.sleep_state == 2, s.question_offered}; }
 
 void run_effects(const EffectPlan& plan, float dt) {
   if (plan.sleep) sleep_fx.render(36, 130, 0, 50, dt);
@@ -234,7 +234,7 @@ void run_effects(const EffectPlan& plan, float dt) {
 }
 
 void run_question_sound(OwlState& s) {
-  if (!spawn_question) {
+  if (!s.question_offered) {
     s.play_sfx = false;
     return;
   }
@@ -244,13 +244,13 @@ void run_question_sound(OwlState& s) {
 }
 
 void run_question_time_out(OwlState& s, float dt) {
-  if (!spawn_question) {
+  if (!s.question_offered) {
     s.sqte = 0;
     return;
   }
   s.sqte += dt;
   if (s.sqte > kOfferSeconds) {
-    spawn_question = false;
+    s.question_offered = false;
     s.sqte = 0;
   }
 }

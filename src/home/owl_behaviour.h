@@ -35,7 +35,9 @@ struct OwlState {
   float bt = 0;            // base animation clock of every sinusoidal motion
   float shown_breath = 0;  // the breathing stretch the owl is drawn with
   bool breath_shown = false;
-  float play_sfx_te = 999;  // time since the notification sound last started
+  bool question_offered = false;  // a question offer is under way
+  bool laugh_asked = false;       // the quiz asked the owl to laugh: it starts at the next frame
+  bool something_due = false;     // the calendar owes a notice: the owl turns to the user
 
   // The desktop pointer at the last frame; its moving counts as the user's activity.
   DesktopPoint last_desktop_pointer;

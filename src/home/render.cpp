@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "engine/engine.h"
+#include "calendar/calendar.h"
 #include "engine/input_state.h"
 #include "gfx/retained_frame.h"
-#include "home/desktop_notices.h"
 #include "home/due_event_watcher.h"
 #include "home/home_menu.h"
 #include "home/owl_behaviour.h"
@@ -107,9 +107,12 @@ void draw_thought_cloud(float bt) {
 
 }  // namespace
 
-void Render() {
+Transition Render(const FrameInput& in) {
   OwlState& s = owl_state();
-  const float dt = global_time;
+  const float dt = in.dt;
+  const std::size_t due = calendar().notices().size();
+  s.something_due = due > 0;
+  Transition next;
   draw_backdrop();
   begin_blending();
   draw_tree();
@@ -123,24 +126,26 @@ void Render() {
     bool look_ahead = false;
     update_owl_behaviour(s, pointer_pos, look_ahead, breath, dt);
     draw_owl(s, eyes, look_ahead, breath);
-    if (spawn_question) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
+    if (s.question_offered) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
     const float slow_bt = slow_motion_clock(s.bt, s.laugh);
-    if (new_notify || spawn_question) draw_thought_cloud(slow_bt);
-    // The menu, the scan, the bubble and the badge: the scan uses the clock line's time.
+    if (s.something_due || s.question_offered) draw_thought_cloud(slow_bt);
+    // The menu, the bubble and the badge.
     const SceneClocks clocks{s.bt, s.laugh, s.lte};
-    const std::tm now = home_menu(clocks);
-    due_event_scan(now, reminder_time);
-    announce_new_notices(now);
-    bubble_button(clocks);
-    notify_sound_and_badge(s.play_sfx_te, slow_bt, dt);
+    next = home_menu(in, clocks, s.something_due);
+    const Transition bubble = bubble_button(in, clocks);
+    if (bubble.leaves()) next = bubble;
+    draw_notify_badge(due, slow_bt);
     run_effects(plan_effects(s), dt);
     run_question_sound(s);
     run_question_time_out(s, dt);
   glPopMatrix();
   // clang-format on
   end_blending();
+  return next;
 }
 
-void home_tick(const std::tm& now, float reminder_dt, float dt) {
-  due_event_watch_tick(owl_state().play_sfx_te, now, reminder_dt, dt);
+void leave_home() { owl_state().question_offered = false; }
+
+void owl_react(OwlReaction reaction) {
+  if (reaction == OwlReaction::kLaugh) owl_state().laugh_asked = true;
 }

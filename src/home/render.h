@@ -1,11 +1,13 @@
-// The home scene: backdrop, tree, owl, hat, thought cloud, menu, watcher and badge.
+// The home scene: backdrop, tree, owl, hat, thought cloud, menu, badge and effects.
 #pragma once
 
-#include <ctime>
+#include "engine/frame_input.h"
+#include "quiz/quiz_state.h"
+#include "shared/navigation.h"
 
-// One frame of the home scene; the frame loop calls it while menu_case_id < 0.
-void Render();
-
-// The home scene's work without its picture (the window is not drawn): the due-event watcher
-// (reminders advanced by reminder_dt seconds) and the notification sound (dt seconds on).
-void home_tick(const std::tm& now, float reminder_dt, float dt);
+// One frame of the home scene; returns where a click on the menu or the bubble leads.
+Transition Render(const FrameInput& input);
+// Leaving the scene ends a question offer (it was taken, or the user went elsewhere).
+void leave_home();
+// The quiz's reaction, done by the owl when the scene is next drawn.
+void owl_react(OwlReaction reaction);

@@ -36,26 +36,24 @@ const Question& current_question() {
   return questions[id < questions.size() ? id : 0];
 }
 
-void draw_tabs() {
+void draw_tabs(const FrameInput& in) {
   for (const WidgetRect& tab : kTabRects) {
-    Button face(button[0], tab.x, tab.y, tab.half_width, tab.half_height);
+    Button face(in, button[0], tab.x, tab.y, tab.half_width, tab.half_height);
     face.Display(false);
   }
 }
 
-void close_button() {
-  Button close(button_close, kCloseRect.x, kCloseRect.y, kCloseRect.half_width, kCloseRect.half_height);
+bool close_button(const FrameInput& in) {
+  Button close(in, button_close, kCloseRect.x, kCloseRect.y, kCloseRect.half_width, kCloseRect.half_height);
   close.Display(true);
-  if (!close.isClicked()) return;
-  go_home();
-  if (state.user_answer != -1) react_to_answer(state.user_answer, current_question().right_answer);
-  state.user_answer = -1;
+  return close.isClicked();
 }
 
-void answer_buttons() {
+void answer_buttons(const FrameInput& in) {
   for (int k = 0; k < 4; ++k) {
     const WidgetRect& place = kAnswerRects[k];
-    Button answer(button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width, place.half_height);
+    Button answer(in, button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width,
+                  place.half_height);
     answer.Display(state.user_answer < 0);
     if (state.user_answer < 0 && answer.isClicked()) state.user_answer = k;
   }
@@ -104,26 +102,35 @@ LabelColour answer_label_colour(int k, int user_answer, int right_answer) {
   return LabelColour::kWhite;
 }
 
-void react_to_answer(int user_answer, int right_answer) {
+OwlReaction react_to_answer(int user_answer, int right_answer) {
   if (user_answer != right_answer) {
     const int reaction = std::rand() % 4;
-    if (reaction == 0) spawn_laugh = true;
-    else if (enable_sfx) AudioEngine.spawn_static(0, kWrongSounds[reaction - 1], false);
-    return;
+    if (reaction == 0) return OwlReaction::kLaugh;
+    if (enable_sfx) AudioEngine.spawn_static(0, kWrongSounds[reaction - 1], false);
+    return OwlReaction::kNone;
   }
   if (enable_sfx) AudioEngine.spawn_static(0, "right.wav", false);
+  return OwlReaction::kNone;
 }
 
-void start_quiz_on_random_question() {
-  start_quiz();
+void enter_quiz() {
+  state = QuizState{};
   question_id = static_cast<int>(static_cast<unsigned>(std::rand()) % static_cast<unsigned>(questions.size()));
 }
 
-void quiz_screen() {
-  draw_tabs();
-  close_button();
-  answer_buttons();
+OwlReaction leave_quiz() {
+  const int answer = state.user_answer;
+  state.user_answer = -1;
+  if (answer == -1) return OwlReaction::kNone;
+  return react_to_answer(answer, current_question().right_answer);
+}
+
+Transition quiz_screen(const FrameInput& in) {
+  draw_tabs(in);
+  if (close_button(in)) return Transition::back();
+  answer_buttons(in);
   const Question& question = current_question();
   glPrintTextBox(kQuestionText.x, kQuestionText.y, 10, 43, "%s", question.text);
   answer_labels(question);
+  return Transition::stay();
 }

@@ -1,6 +1,12 @@
 // The quiz screen (screen 3): one question, four answers, the owl's reaction on closing.
 #pragma once
 
-void quiz_screen();
-// Opens the quiz on a question drawn from the bank with rand().
-void start_quiz_on_random_question();
+#include "engine/frame_input.h"
+#include "quiz/quiz_state.h"
+#include "shared/navigation.h"
+
+// The quiz on a question drawn from the bank with rand(), no answer chosen.
+void enter_quiz();
+Transition quiz_screen(const FrameInput& input);
+// Every way out of the quiz: an answer given gets the owl's reaction, and is forgotten.
+OwlReaction leave_quiz();

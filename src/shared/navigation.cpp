@@ -1,17 +1,13 @@
-// Screen changes and the redraw request.
+// The screen shown.
 #include "shared/navigation.h"
 
-#include "shared/state.h"
-
 namespace {
-
-bool redraw_requested = false;
-
-void show(Screen screen) { menu_case_id = static_cast<int>(screen); }
-
+Screen shown = Screen::kHome;
 }  // namespace
 
-Screen current_screen() { return static_cast<Screen>(menu_case_id); }
+Screen current_screen() { return shown; }
+
+void show_screen(Screen screen) { shown = screen; }
 
 const char* screen_name(Screen screen) {
   switch (screen) {
@@ -23,28 +19,3 @@ const char* screen_name(Screen screen) {
   }
   return "no screen";
 }
-
-void go_home() { show(Screen::kHome); }
-void open_event_list() { show(Screen::kEventList); }
-
-void open_event_in_editor(Event* event) {
-  edit_event = event;
-  show(Screen::kEditor);
-}
-
-void open_event_in_view(Event* event) {
-  edit_event = event;
-  show(Screen::kDueEventView);
-}
-
-void start_quiz() { show(Screen::kQuiz); }
-
-void request_redraw_at_once() { redraw_requested = true; }
-
-bool take_redraw_request() {
-  const bool requested = redraw_requested;
-  redraw_requested = false;
-  return requested;
-}
-
-void show_no_screen_for_test() { menu_case_id = 7; }

@@ -1,28 +1,26 @@
-// The one door between screens: menu_case_id changes only here. A change shows from the
-// next frame, unless a screen asks for the frame to be drawn again at once.
+// Where the screens go. A screen's frame returns a Transition; the frame routine applies it in
+// one place, after the screen's own leave, so every way out of a screen passes through it.
 #pragma once
 
 struct Event;
 
-// The values of menu_case_id.
 enum class Screen : int { kHome = -1, kEventList = 0, kEditor = 1, kDueEventView = 2, kQuiz = 3 };
 
+// What a screen's frame asks for: stay, go to a screen (with the event it opens: the editor
+// with none makes a new one), or go back to where the screen was opened from.
+struct Transition {
+  enum class Kind { kStay, kTo, kBack };
+  Kind kind = Kind::kStay;
+  Screen to = Screen::kHome;
+  const Event* event = nullptr;
+
+  static Transition stay() { return {}; }
+  static Transition go(Screen screen, const Event* event = nullptr) { return {Kind::kTo, screen, event}; }
+  static Transition back() { return {Kind::kBack, Screen::kHome, nullptr}; }
+  bool leaves() const { return kind != Kind::kStay; }
+};
+
+// The screen shown. Only the frame routine changes it, when it applies a transition.
 Screen current_screen();
+void show_screen(Screen screen);
 const char* screen_name(Screen screen);
-
-void go_home();
-void open_event_list();
-// edit_event becomes `event` (the editor and the view show edit_event).
-void open_event_in_editor(Event* event);
-void open_event_in_view(Event* event);
-// The quiz on question_id as it stands; the quiz module picks the question.
-void start_quiz();
-
-// The screen just left drew nothing worth showing: the frame routine draws the frame again,
-// on the new screen, before presenting it.
-void request_redraw_at_once();
-// Whether a redraw was asked for since the last call; clears the request.
-bool take_redraw_request();
-
-// Tests: a screen number no screen answers to, so a frame draws only the frame around it.
-void show_no_screen_for_test();

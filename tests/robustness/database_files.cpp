@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calendar/event.h"
+#include "calendar/event_store.h"
 #include "platform/local_time.h"
 
 namespace {
@@ -20,30 +21,26 @@ Event appointment(const char* name, const std::tm& when) {
   return e;
 }
 
-// SaveEvents writes into the working folder.
-void save_in(const std::filesystem::path& dir) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  SaveEvents();
-  events.clear();
-  std::filesystem::current_path(previous);
+// The program's own writer, into the folder's database.bin.
+void save_in(const std::filesystem::path& dir, const std::list<Event>& events) {
+  std::string why;
+  if (!write_events_file(events, (dir / kDatabaseFile).string(), &why))
+    std::fprintf(stderr, "robustness: cannot write the calendar: %s\n", why.c_str());
 }
 
 }  // namespace
 
 void write_due_database(const std::filesystem::path& dir) {
-  events.clear();
-  events.push_back(appointment("adesso", local_time_now()));
-  save_in(dir);
+  save_in(dir, {appointment("adesso", local_time_now())});
 }
 
 void write_future_database(const std::filesystem::path& dir, int count) {
   std::tm later = local_time_now();
   later.tm_year += 1;
-  events.clear();
+  std::list<Event> events;
   for (int i = 0; i < count; ++i) {
     later.tm_mday = 1 + i % 28;
     events.push_back(appointment(("futuro " + std::to_string(i)).c_str(), later));
   }
-  save_in(dir);
+  save_in(dir, events);
 }

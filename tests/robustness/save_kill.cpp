@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar/event_store.h"
 #include "save_lists.h"
 
 namespace {
@@ -67,9 +68,9 @@ Saver start_saver(const char* binary, const fs::path& dir) {
 
 // One save's duration in this folder, so kill moments spread over a few saves.
 std::chrono::nanoseconds time_one_save(const std::list<Event>& list) {
-  events = list;
+  EventStore store(kDatabaseFile);
   const Clock::time_point start = Clock::now();
-  for (int i = 0; i < 5; ++i) SaveEvents();
+  for (int i = 0; i < 5; ++i) store.save(list);
   return std::chrono::duration_cast<std::chrono::nanoseconds>((Clock::now() - start) / 5);
 }
 
@@ -80,7 +81,8 @@ std::string check_file(const fs::path& database, const Bytes& old_file, const By
   if (count < 0 || now.size() != kCountSize + static_cast<std::size_t>(count) * kEventRecordSize)
     return std::to_string(now.size()) + " bytes for a count of " + std::to_string(count);
   // The program's own loader, from the file on disk.
-  LoadEvents();
+  std::list<Event> events;
+  EventStore().load(database_file(), events);
   const Bytes loaded = encode_events(events);
   if (loaded == old_file) which = 0;
   else if (loaded == new_file) which = 1;

@@ -1,8 +1,9 @@
 // Saving helper of the save-kill run: in its working folder it saves the new list and the old
-// list in turn with the program's own SaveEvents, forever, until it is killed. It writes one
+// list in turn with the program's own store, forever, until it is killed. It writes one
 // byte to stdout once the first save starts, so the killer can time from there.
 #include <unistd.h>
 
+#include "calendar/event_store.h"
 #include "save_lists.h"
 
 int main() {
@@ -11,10 +12,9 @@ int main() {
   const std::list<Event> new_list = robustness::numbered_events('n', robustness::kNewCount);
   const char ready = 'r';
   if (::write(STDOUT_FILENO, &ready, 1) != 1) return 2;
+  EventStore store(kDatabaseFile);
   for (;;) {
-    events = new_list;
-    SaveEvents();
-    events = old_list;
-    SaveEvents();
+    store.save(new_list);
+    store.save(old_list);
   }
 }

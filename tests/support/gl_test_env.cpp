@@ -38,10 +38,19 @@ int window_y_of(float sy) { return static_cast<int>(std::floor((512.0f - sy) * k
 
 Rgba read_screen_pixel(float sx, float sy) { return read_window_pixel(window_x_of(sx), window_y_of(sy)); }
 
-void point_at_screen(float sx, float sy) {
+void point_at_screen(FrameInput& input, float sx, float sy) {
   // The centre of the window pixel under the point, so the truncation lands on it.
-  touch_coord_x = (static_cast<float>(window_x_of(sx)) + 0.5f);
-  touch_coord_y = (static_cast<float>(window_y_of(sy)) + 0.5f);
+  input.pointer_x = static_cast<float>(window_x_of(sx)) + 0.5f;
+  input.pointer_y = static_cast<float>(window_y_of(sy)) + 0.5f;
+  input.window_width = kTestWindowSize;
+  input.window_height = kTestWindowSize;
+}
+
+FrameInput input_at_screen(float sx, float sy, bool click) {
+  FrameInput input;
+  point_at_screen(input, sx, sy);
+  input.click = click;
+  return input;
 }
 
 bool save_back_buffer_png(const std::string& path) {

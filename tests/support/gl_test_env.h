@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_input.h"
+
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
 };
@@ -27,8 +29,10 @@ Rgba read_screen_pixel(float sx, float sy);
 // Window pixel (origin top left) of a screen point.
 int window_x_of(float sx);
 int window_y_of(float sy);
-// Places the pointer on a screen point (sets touch_coord_x / touch_coord_y).
-void point_at_screen(float sx, float sy);
+// Places the pointer of a frame's input on a screen point, in the test window.
+void point_at_screen(FrameInput& input, float sx, float sy);
+// A frame's input with the pointer on a screen point, clicking or not.
+FrameInput input_at_screen(float sx, float sy, bool click = false);
 
 // Saves the back buffer as a PNG for looking at.
 bool save_back_buffer_png(const std::string& path);

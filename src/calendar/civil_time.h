@@ -1,14 +1,33 @@
-// Calendar times as instants: local wall-clock times turned into seconds since the epoch by
-// the time zone's rules, minutes left between two instants, and which occurrence of a weekly
-// event is the one to tell. Sorting keeps its wall-clock minute count (ConvertDAM); only the
-// notices count real time.
+// Civil dates and times: the Gregorian day count, local wall-clock times turned into instants
+// (seconds since the epoch) by the time zone's rules, minutes between instants, and which
+// occurrence of a weekly event is the one to tell. Sorting keeps its wall-clock minute count
+// (ConvertDAM); only the notices count real time.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 
-#include "calendar/event.h"
+struct Date {
+  int day = 0;    // 1 to 31
+  int month = 0;  // 1 to 12
+  int year = 0;   // full year
+};
+
+struct Time {
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
+};
+
+// Minutes from a fixed epoch to a local wall-clock time by the Gregorian calendar; a day or
+// month outside its range rolls into the neighbouring month or year, so the difference of
+// two counts is the real number of minutes between them. Defined for every int input.
+double ConvertDAM(int day, int month, int year, int hour, int minute);
+// The same count in 64-bit inputs (every input at most about 2^33, so the count is exact).
+double wall_clock_minutes(std::int64_t day, std::int64_t month, std::int64_t year, std::int64_t hour,
+                          std::int64_t minute);
+// Days in `month` (1..12) of `year` by the Gregorian calendar; 31 for a month outside 1..12.
+int days_in_month(int month, int year);
 
 // Days since 1 January 1970 of a local date; a day or month out of range rolls over as in
 // ConvertDAM.

@@ -1,6 +1,6 @@
-// Local wall-clock times to instants through the C library's zone rules (localtime_r's
-// offsets), and the weekly occurrence rule built on them.
-#include "calendar/instants.h"
+// The Gregorian day count, local wall-clock times to instants through the C library's zone
+// rules (localtime_r's offsets), and the weekly occurrence rule built on them.
+#include "calendar/civil_time.h"
 
 namespace {
 
@@ -43,7 +43,38 @@ std::int64_t occurrence_wall(std::int64_t day, int hour, int minute) {
   return day * kDay + static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * kMinute;
 }
 
+// Days from 1 January 1970 to the first of month `month` (1..12) of `year`, Gregorian.
+// March-based years put the leap day last, so every month but February has a fixed offset.
+std::int64_t days_to_month_start(std::int64_t year, std::int64_t month) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t year_of_era = y - era * 400;          // 0..399
+  const std::int64_t month_from_march = (month + 9) % 12;  // March 0 .. February 11
+  const std::int64_t day_of_year = (153 * month_from_march + 2) / 5;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
 }  // namespace
+
+double wall_clock_minutes(std::int64_t day, std::int64_t month, std::int64_t year, std::int64_t hour,
+                          std::int64_t minute) {
+  const std::int64_t months_from_january = month - 1;
+  const std::int64_t whole_years = floor_div(months_from_january, 12);
+  const std::int64_t month_in_year = months_from_january - whole_years * 12 + 1;
+  const std::int64_t days = days_to_month_start(year + whole_years, month_in_year) + day - 1;
+  return static_cast<double>(days * 1440 + hour * 60 + minute);
+}
+
+double ConvertDAM(int day, int month, int year, int hour, int minute) {
+  return wall_clock_minutes(day, month, year, hour, minute);
+}
+
+int days_in_month(int month, int year) {
+  if (month < 1 || month > 12) return 31;
+  return static_cast<int>(days_to_month_start(static_cast<std::int64_t>(year) + month / 12, month % 12 + 1) -
+                          days_to_month_start(year, month));
+}
 
 std::int64_t day_number(int day, int month, int year) {
   return static_cast<std::int64_t>(ConvertDAM(day, month, year, 0, 0)) / 1440;

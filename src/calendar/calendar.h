@@ -1,0 +1,123 @@
+// The calendar: the owl's own events, their file, and the one notice rule applied to them.
+// Every event's next notice instant is planned when it is loaded or changed (or the clock
+// jumps) and kept in order, so a scan looks at the head of that order and at the events
+// owed a notice now, never at the whole calendar. Changes are saved off the frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "calendar/event.h"
+#include "calendar/event_store.h"
+#include "calendar/notices.h"
+
+// A notice the last scan found: the event (valid until the calendar next changes), what it is
+// owed, and the minutes left (0 or less once due; kNoTimeToday for a reminder).
+struct Notice {
+  const Event* event;
+  NoticeKind kind;
+  double minutes_left;
+};
+
+class CalendarSaver;
+
+class Calendar {
+ public:
+  Calendar();
+  ~Calendar();
+  Calendar(const Calendar&) = delete;
+  Calendar& operator=(const Calendar&) = delete;
+
+  // Replaces every event with the file's (waiting for saves still running first). Weekly
+  // events whose file keeps no record of what was told count everything before now as told.
+  LoadOutcome load(const std::string& path);
+  // Takes the events as they are now and writes them off the frame; a save asked for while
+  // one runs follows it, with the events as they are then.
+  void save();
+  // Waits until every save asked for is on disk or has failed.
+  void finish_saves();
+  // Whether the latest finished save failed (until one succeeds).
+  bool save_failed() const;
+
+  // The events in the list's order: reminders first, then by when they next fall due. Sorted
+  // when the calendar changes or the day does, not on every call.
+  std::size_t size() const { return events_.size(); }
+  bool empty() const { return events_.empty(); }
+  const Event& row(std::size_t index, const std::tm& now);
+  // The events in the file's order, their reminder timers as of the last scan.
+  std::vector<Event> snapshot() const;
+  bool contains(const Event* event) const { return plans_.count(event) != 0; }
+
+  // Changes. Each plans the event anew and saves the calendar.
+  const Event* add(const Event& event);
+  // The editor's confirm: `stored` takes the edited values (a weekly event given a new
+  // schedule is told from today on).
+  void replace(const Event* stored, const Event& edited);
+  void remove(const Event* stored);
+  // The due-event view: the notices it shows are seen (not saved until it is dismissed).
+  // Returns the minutes left as the view shows them.
+  double see(const Event* stored, const std::tm& now);
+  // The view's dismiss: an appointment whose time has come is removed, a weekly occurrence
+  // told; saved either way.
+  void dismiss(const Event* stored, const std::tm& now);
+  // No events, nothing planned (tests).
+  void clear();
+  // These events in place of all others, planned but not saved (tests and benchmarks).
+  void set_events(std::list<Event> events);
+  // Saves and waits for it; whether it saved (tests and tools).
+  bool save_and_wait();
+
+  // The notices owed at `now`; reminders count `reminder_seconds` more of real time. The
+  // clock moved by more than a minute against that real time plans every event again.
+  const std::vector<Notice>& scan(const std::tm& now, float reminder_seconds);
+  const std::vector<Notice>& notices() const { return notices_; }
+  // The event the bubble opens: the frontmost appointment or weekly event owed a notice,
+  // else the frontmost reminder; null when nothing is.
+  const Event* bubble_event() const { return notices_.empty() ? nullptr : notices_.front().event; }
+
+ private:
+  struct Plan {
+    std::int64_t due_key = kNeverDue;  // instant (appointments, weekly) in schedule_
+    double reminder_key = 0;           // reminder clock value in reminder_schedule_
+    double reminder_base = 0;          // reminder clock value at which its timer was 0
+    bool scheduled = false;
+    bool active = false;  // in active_: owed a notice at the last scan, looked at every scan
+  };
+  Event* stored(const Event* event);
+  void plan(Event& event, const std::tm& now, std::int64_t now_instant);
+  void unplan(Event& event);
+  void plan_all(const std::tm& now);
+  void activate_due(std::int64_t now_s);
+  void collect_notices(const std::tm& now, std::int64_t now_instant, std::int64_t now_s);
+  void note_clock(const std::tm& now, float reminder_seconds);
+  void sort_rows(const std::tm& now);
+  float reminder_timer(const Event& event) const;
+  void materialise_timer(Event& event) const;
+  void changed();
+
+  std::list<Event> events_;  // node-based: an event's address stays while it is kept
+  std::unordered_map<const Event*, Plan> plans_;
+  std::set<std::pair<std::int64_t, Event*>> schedule_;
+  std::set<std::pair<double, Event*>> reminder_schedule_;
+  std::vector<Event*> active_;
+  std::vector<Notice> notices_;
+  double reminder_clock_ = 0;  // real seconds counted by the scans
+  bool clock_known_ = false;
+  std::int64_t last_wall_s_ = 0;
+  std::vector<const Event*> rows_;
+  bool rows_sorted_ = false;
+  std::int64_t rows_day_ = 0;
+  EventStore store_;
+  std::unique_ptr<CalendarSaver> saver_;
+};
+
+// The owl's calendar.
+Calendar& calendar();

@@ -1,0 +1,223 @@
+// database.bin read through a bounded reader and replaced atomically, keeping the file's identity.
+#include "calendar/event_store.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "calendar/store_file.h"
+#include "platform/local_time.h"
+#include "platform/regular_file.h"
+#include "platform/runtime_files.h"
+
+namespace {
+
+void append_up_to(int fd, std::vector<std::uint8_t>& bytes, std::uint64_t limit, bool& failed) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::uint64_t taken = 0;
+  while (taken < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - taken));
+    const std::size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    const ssize_t got = ::read(fd, bytes.data() + old_size, want);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(old_size);
+      continue;
+    }
+    bytes.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    taken += static_cast<std::uint64_t>(got);
+  }
+}
+
+// The file's bytes, no more than the largest list a load accepts (plus one byte to notice
+// more). A FIFO, a folder or a device in its place is never waited on: it is unreadable.
+OpenResult read_database(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
+  int fd = -1;
+  const OpenResult opened = open_regular_file(path, &fd, why);
+  if (opened != OpenResult::kOpened) return opened;
+  bool failed = false;
+  constexpr std::uint64_t kMostRead = kCountSize + kMaxLoadedEvents * kEventRecordSize;
+  append_up_to(fd, bytes, kMostRead + 1, failed);
+  if (failed) {
+    *why = "read error after " + std::to_string(bytes.size()) + " bytes";
+  } else if (bytes.size() > kMostRead) {
+    struct stat status {};
+    const std::string size = ::fstat(fd, &status) == 0 ? std::to_string(status.st_size) + " bytes" : "the file";
+    bytes.resize(kMostRead);
+    *why = size + " hold more than " + std::to_string(kMaxLoadedEvents) + " records; the rest are not loaded";
+  }
+  ::close(fd);
+  return opened;
+}
+
+bool fail(std::string* why, const std::string& step, int error) {
+  *why = step + ": " + std::strerror(error);
+  return false;
+}
+
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder; the file is
+// already whole either way, so that is not a failed save.
+void sync_folder(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const char* folder = parent.empty() ? "." : parent.c_str();
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The whole file into `temp`, with the identity of `target`, on disk before it returns true.
+bool write_temp_file(const std::string& temp, const std::string& target, const std::vector<std::uint8_t>& bytes,
+                     std::string* why) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(why, "cannot create " + temp, errno);
+  copy_file_identity(fd, target);
+  if (!write_all(fd, bytes)) {
+    const int error = errno;
+    ::close(fd);
+    return fail(why, "cannot write " + temp, error);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(why, "cannot sync " + temp, error);
+  }
+  if (::close(fd) != 0) return fail(why, "cannot close " + temp, errno);
+  return true;
+}
+
+}  // namespace
+
+bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why) {
+  return write_events_file(std::vector<Event>(list.begin(), list.end()), path, why);
+}
+
+bool write_events_file(std::span<const Event> list, const std::string& path, std::string* why) {
+  if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
+    *why = "too many events for the record count";
+    return false;
+  }
+  // Through a symlink the real file is replaced, beside itself, so the link stays a link.
+  const std::string target = resolve_links(path);
+  const std::string temp = target + ".tmp-" + std::to_string(::getpid());
+  if (!write_temp_file(temp, target, encode_events(list), why)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return fail(why, "cannot replace " + target, error);
+  }
+  sync_folder(target);
+  return true;
+}
+
+// A save killed midway leaves its temporary file beside the database; the saver's process is
+// gone, so the file is of no use to anyone. A running saver's file is never touched.
+void remove_abandoned_temp_files(const std::string& path) {
+  const std::filesystem::path database(path);
+  const std::filesystem::path folder = database.has_parent_path() ? database.parent_path() : ".";
+  const std::string prefix = database.filename().string() + ".tmp-";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    const pid_t saver = static_cast<pid_t>(std::stol(digits));
+    if (saver == ::getpid() || (::kill(saver, 0) != 0 && errno == ESRCH)) std::filesystem::remove(entry.path(), error);
+  }
+}
+
+namespace {
+
+const char* closing_words(LoadOutcome outcome) {
+  switch (outcome) {
+    case LoadOutcome::kDamaged: return "; the first save keeps the file aside under a dated name";
+    case LoadOutcome::kUnreadable: return "; it is never saved over";
+    default: return "";
+  }
+}
+
+// Before a damaged file is first replaced, its bytes go under a dated name beside it.
+bool keep_damaged_file(const std::string& path, std::string* why) {
+  const std::string real = resolve_links(path);
+  const std::string kept = keep_damaged_copy(real, local_time_now(), why);
+  if (kept.empty()) return why->empty();
+  std::fprintf(stderr, "pennuzzo: %s: the damaged file is kept as %s\n", path.c_str(), kept.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::string database_file() { return data_path(kDatabaseFile); }
+
+LoadOutcome EventStore::load(const std::string& path, std::list<Event>& into) {
+  remove_abandoned_temp_files(resolve_links(path));
+  into.clear();
+  std::string why;
+  std::vector<std::uint8_t> bytes;
+  const OpenResult opened = read_database(path.c_str(), bytes, &why);
+  LoadOutcome outcome = LoadOutcome::kMissing;
+  if (opened == OpenResult::kOpened) {
+    std::string damage;
+    into = decode_events(bytes.data(), bytes.size(), &damage);
+    if (why.empty()) why = damage;
+    arm_reminders(into);
+    outcome = why.empty() ? LoadOutcome::kClean : LoadOutcome::kDamaged;
+  } else if (opened != OpenResult::kMissing) {
+    outcome = LoadOutcome::kUnreadable;
+  }
+  path_ = std::filesystem::absolute(path).string();
+  outcome_ = outcome;
+  if (outcome == LoadOutcome::kDamaged || outcome == LoadOutcome::kUnreadable)
+    std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events%s\n", path.c_str(), why.c_str(), into.size(),
+                 closing_words(outcome));
+  return outcome;
+}
+
+bool EventStore::save_checked(std::span<const Event> events, std::string* why) {
+  if (outcome_ == LoadOutcome::kUnreadable) {
+    *why = "the file there could not be read at start, so it is left as it is; the changes stay in memory";
+    return false;
+  }
+  if (outcome_ == LoadOutcome::kDamaged) {
+    if (!keep_damaged_file(path_, why)) return false;
+    outcome_ = LoadOutcome::kClean;  // kept: later saves replace it as usual
+  }
+  return write_events_file(events, path_, why);
+}
+
+bool EventStore::save(std::span<const Event> events) {
+  std::string why;
+  const bool saved = save_checked(events, &why);
+  if (!saved)
+    std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path_.c_str(), why.c_str());
+  return saved;
+}
