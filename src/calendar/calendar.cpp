@@ -116,7 +116,10 @@ LoadOutcome Calendar::load(const std::string& path) {
   return outcome;
 }
 
-void Calendar::save() { saver_->submit(snapshot()); }
+// A calendar never loaded from a file (tests) has nowhere to be saved.
+void Calendar::save() {
+  if (!store_.path().empty()) saver_->submit(snapshot());
+}
 
 void Calendar::finish_saves() { saver_->wait_idle(); }
 

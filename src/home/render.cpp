@@ -110,8 +110,10 @@ void draw_thought_cloud(float bt) {
 Transition Render(const FrameInput& in) {
   OwlState& s = owl_state();
   const float dt = in.dt;
+  // The badge, the bubble and the sound come in the frame of the scan that finds a notice;
+  // the owl's turn, the cloud and the resting menu follow from the next frame, as the user
+  // has always seen them (s.something_due holds the last frame's finding until the end).
   const std::size_t due = calendar().notices().size();
-  s.something_due = due > 0;
   Transition next;
   draw_backdrop();
   begin_blending();
@@ -141,6 +143,7 @@ Transition Render(const FrameInput& in) {
   glPopMatrix();
   // clang-format on
   end_blending();
+  s.something_due = due > 0;
   return next;
 }
 

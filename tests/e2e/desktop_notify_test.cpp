@@ -104,9 +104,8 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
   NotificationServer server;
   ASSERT_TRUE(server.ready());
   talk_to(server);
-  events.clear();
-  events.push_back(appointment_at("Dentista", 10, 10, 0));
-  Event& dentist = events.back();
+  calendar().set_events({appointment_at("Dentista", 10, 10, 0)});
+  const Event* dentist = &calendar().row(0, wednesday(8, 50));
   set_desktop_notices(true);
 
   struct Step {
@@ -125,8 +124,8 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
       {wednesday(10, 5), false, 3, nullptr},
   };
   for (const Step& step : steps) {
-    if (step.view_seen) dentist.notified_60 = true;
-    announce_new_notices(step.now);
+    if (step.view_seen) calendar().see(dentist, step.now);
+    announce_new_notices(calendar().scan(step.now, 0));
     const bool arrived = server.wait_for(step.received, 5);
     if (!step.newest_body) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong one
     const auto got = server.received();
@@ -138,34 +137,38 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
   }
 
   // A reminder whose interval has run out is told once; with the setting off, nothing is.
-  Event& reminder = events.emplace_back(appointment_at("Acqua", 10, 0, 0));
-  reminder.type = 2;
-  reminder.remind_every = 0;
-  reminder.remind_timer = 3601;
-  announce_new_notices(wednesday(10, 6));
+  Event water = appointment_at("Acqua", 10, 0, 0);
+  water.type = 2;
+  water.remind_every = 0;
+  water.remind_timer = 3601;
+  const Event* reminder = calendar().add(water);
+  announce_new_notices(calendar().scan(wednesday(10, 6), 0));
   ASSERT_TRUE(server.wait_for(4, 5));
   EXPECT_EQ(shown_text(server.received().back().body), "Acqua: promemoria");
-  reminder.remind_timer = 0;  // confirmed in the editor
-  announce_new_notices(wednesday(10, 7));
+  water.remind_timer = 0;  // confirmed in the editor
+  calendar().replace(reminder, water);
+  announce_new_notices(calendar().scan(wednesday(10, 7), 0));
   set_desktop_notices(false);
-  reminder.remind_timer = 3601;
-  announce_new_notices(wednesday(11, 8));
+  water.remind_timer = 3601;
+  calendar().replace(reminder, water);
+  announce_new_notices(calendar().scan(wednesday(11, 8), 0));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(server.received().size(), 4u) << "switched off, nothing is sent";
-  events.clear();
+  calendar().clear();
 }
 
 TEST(DesktopNotices, ManyDueAtOnceGoOutAFewPerScanAndAlikeOnesOnce) {
   NotificationServer server;
   ASSERT_TRUE(server.ready());
   talk_to(server);
-  events.clear();
+  std::list<Event> events;
   for (int i = 0; i < 1000; ++i) events.push_back(appointment_at("Uguale", 10, 9, 0));  // one notice
   for (int i = 0; i < 12; ++i) events.push_back(appointment_at(("Evento " + std::to_string(i)).c_str(), 10, 9, 0));
+  calendar().set_events(std::move(events));
   set_desktop_notices(true);
   const std::size_t after_scan[] = {8, 13, 13};
   for (std::size_t expected : after_scan) {
-    announce_new_notices(wednesday(10, 0));
+    announce_new_notices(calendar().scan(wednesday(10, 0), 0));
     ASSERT_TRUE(server.wait_for(expected, 5)) << expected;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong one
     ASSERT_EQ(server.received().size(), expected);
@@ -176,7 +179,7 @@ TEST(DesktopNotices, ManyDueAtOnceGoOutAFewPerScanAndAlikeOnesOnce) {
   EXPECT_EQ(std::adjacent_find(bodies.begin(), bodies.end()), bodies.end()) << "each notice once";
   EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "Uguale: è ora"), 1);
   set_desktop_notices(false);
-  events.clear();
+  calendar().clear();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calendar/event.h"
+#include "calendar/event_store.h"
 
 namespace {
 
@@ -17,14 +18,19 @@ Event make_event(const char* name, int type, int hour, int minute) {
   return e;
 }
 
+// The program's own writer, into the folder's database.bin.
+void save_calendar(const std::filesystem::path& dir, const std::list<Event>& events) {
+  std::string why;
+  if (!write_events_file(events, (dir / kDatabaseFile).string(), &why))
+    std::fprintf(stderr, "e2e: cannot write the calendar: %s\n", why.c_str());
+}
+
 }  // namespace
 
 // A few events of every kind: one appointment 20 minutes ahead and a reminder (announced at
 // start-up) fall due at once.
 void write_tour_calendar(const std::filesystem::path& dir) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  events.clear();
+  std::list<Event> events;
   Event dentist = make_event("Dentista", 0, 17, 30);
   std::strcpy(dentist.description,
               "Controllo annuale, gi\xE0 prenotato. Portare la tessera sanitaria e le analisi pi\xF9 recenti.");
@@ -38,20 +44,15 @@ void write_tour_calendar(const std::filesystem::path& dir) {
   Event birthday = make_event("Festa di Niccol\xF2", 0, 20, 30);
   birthday.date = {9, 1, 2027};
   events.push_back(birthday);
-  SaveEvents();
-  events.clear();
-  std::filesystem::current_path(previous);
+  save_calendar(dir, events);
 }
 
 void write_weekly_calendar(const std::filesystem::path& dir) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  events.clear();
+  std::list<Event> events;
   Event course = make_event("Corso", 1, 10, 0);
   course.wday = 4;
-  course.date = {14, 12, 2026};
+  course.date = {10, 12, 2026};  // the occurrence last told: Thursday a week before
+  course.notified_due = true;
   events.push_back(course);
-  SaveEvents();
-  events.clear();
-  std::filesystem::current_path(previous);
+  save_calendar(dir, events);
 }

@@ -8,6 +8,6 @@
 // start-up) and an appointment next month.
 void write_tour_calendar(const std::filesystem::path& dir);
 
-// database.bin in `dir` with one weekly event, "Corso", on Thursdays at 10:00, set up on
-// Monday 14 December 2026 and not yet told.
+// database.bin in `dir` with one weekly event, "Corso", on Thursdays at 10:00, whose record says
+// its occurrence of Thursday 10 December 2026 was told (so the next, on the 17th, is still to tell).
 void write_weekly_calendar(const std::filesystem::path& dir);
