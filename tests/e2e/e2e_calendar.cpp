@@ -56,3 +56,15 @@ void write_weekly_calendar(const std::filesystem::path& dir) {
   events.push_back(course);
   save_calendar(dir, events);
 }
+
+void write_first_release_weekly_calendar(const std::filesystem::path& dir) {
+  Event course = make_event("Corso", 1, 10, 0);
+  course.wday = 4;
+  course.date = {3, 12, 2026};
+  course.notified_due = false;
+  save_calendar(dir, {course});
+}
+
+void write_appointment_calendar(const std::filesystem::path& dir, int hour, int minute) {
+  save_calendar(dir, {make_event("Dentista", 0, hour, minute)});
+}

@@ -11,3 +11,9 @@ void write_tour_calendar(const std::filesystem::path& dir);
 // database.bin in `dir` with one weekly event, "Corso", on Thursdays at 10:00, whose record says
 // its occurrence of Thursday 10 December 2026 was told (so the next, on the 17th, is still to tell).
 void write_weekly_calendar(const std::filesystem::path& dir);
+
+// The same event as the first release kept it: made on 3 December 2026, never marked told.
+void write_first_release_weekly_calendar(const std::filesystem::path& dir);
+
+// database.bin in `dir` with one appointment, "Dentista", on 17 December 2026 at hour:minute.
+void write_appointment_calendar(const std::filesystem::path& dir, int hour, int minute);

@@ -59,10 +59,11 @@ TEST_F(LeavingScreens, NoticesAreToldWhateverScreenIsOpen) {
     SCOPED_TRACE(screen_name(screen));
     reset_program_state();
     pin_local_time(&kThursday1000);
-    calendar().set_events({appointment("Dentista", 17, 11, 0)});  // 60 minutes ahead
     open(screen);
+    calendar().set_events({appointment("Dentista", 17, 11, 0)});  // 60 minutes ahead
     const unsigned chimes = AudioEngine.spawn_count[0];
     display();
+    EXPECT_EQ(current_screen(), screen);
     ASSERT_EQ(calendar().notices().size(), 1u);
     EXPECT_EQ(calendar().notices().front().kind, NoticeKind::kSixty);
     EXPECT_EQ(AudioEngine.spawn_count[0], chimes + 1) << "the chime comes at once";
