@@ -68,3 +68,11 @@ void write_first_release_weekly_calendar(const std::filesystem::path& dir) {
 void write_appointment_calendar(const std::filesystem::path& dir, int hour, int minute) {
   save_calendar(dir, {make_event("Dentista", 0, hour, minute)});
 }
+
+std::string read_calendar_names(const std::filesystem::path& dir) {
+  std::list<Event> events;
+  EventStore().load((dir / kDatabaseFile).string(), events);
+  std::string names;
+  for (const Event& e : events) names += std::string(e.name) + "\n";
+  return names;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // database.bin in `dir` for a clock at Thursday 17 December 2026, 17:10: an appointment at
 // 17:30 ("Dentista"), a weekly event on Mondays, a reminder every 2 hours (announced at
@@ -17,3 +18,6 @@ void write_first_release_weekly_calendar(const std::filesystem::path& dir);
 
 // database.bin in `dir` with one appointment, "Dentista", on 17 December 2026 at hour:minute.
 void write_appointment_calendar(const std::filesystem::path& dir, int hour, int minute);
+
+// The names of the events in dir/database.bin, each followed by a newline, in file order.
+std::string read_calendar_names(const std::filesystem::path& dir);
