@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr float kStallSeconds = 0.25f;  // a longer frame counts as no time at all
-
 bool retained_frames = [] {
   const char* value = std::getenv("PENNUZZO_RETAINED");
   return !(value && std::strcmp(value, "0") == 0);
@@ -185,7 +183,7 @@ void display() {
   report_frame_figures();
   report_screen_change(presented);
   GetGlobalTime(global_time);
-  if (global_time > kStallSeconds) global_time = 0;
+  global_time = counted_frame_seconds(global_time, paced_frame_period_s());
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();
