@@ -6,7 +6,8 @@
 // One whole frame (the toolkit's display callback).
 void display();
 
-// Graphics state, the 35 textures, the effects, the question bank and the saved events.
+// Every sound file checked (one that cannot be played ends the program), graphics state, the
+// 35 textures, the effects, the question bank and the saved events.
 void init();
 
 // The frame's picture: the 512-unit projection and the screen shown, drawn (or recorded, in

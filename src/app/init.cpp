@@ -1,7 +1,9 @@
-// Start-up: graphics state, the fixed table of 35 textures, effects, questions and events.
+// Start-up: the sounds checked, graphics state, the fixed table of 35 textures, effects,
+// questions and events.
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "audio/audio_engine.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
@@ -69,6 +71,7 @@ void load_textures() {
 }  // namespace
 
 void init() {
+  check_sound_files();
   set_graphics_state();
   load_textures();
   VFX::SetWatcher(&cam.x, &cam.y, &cam.z);
