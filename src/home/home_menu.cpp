@@ -36,9 +36,14 @@ std::string setting(const char* name, const char* fallback) {
 
 void open_site(const std::string& url) {
   open_url(url);
-  // Move the stored pointer away from the menu column.
-  touch_coord_x = 256;
-  touch_coord_y = 256;
+  state.hover_suppressed = true;
+  state.suppressed_at_x = touch_coord_x;
+  state.suppressed_at_y = touch_coord_y;
+}
+
+// Leaving the window moves the pointer too: input places it far outside then.
+void lift_hover_suppression_once_moved() {
+  if (touch_coord_x != state.suppressed_at_x || touch_coord_y != state.suppressed_at_y) state.hover_suppressed = false;
 }
 
 void leave_for_event_list(SceneClocks clocks) {
@@ -54,9 +59,11 @@ template <typename Action>
 void menu_entry(int index, GLuint icon, bool highlight, const char* label, Action action) {
   const WidgetRect& place = kMenuEntryRects[index];
   Button entry(icon, place.x, place.y, place.half_width, place.half_height);
-  entry.Display(highlight);
+  if (highlight && state.hover_suppressed) glColor4f(1, 1, 1, 1);  // as when not hovered
+  entry.Display(highlight && !state.hover_suppressed);
   if (entry.isClicked()) action();
-  if (entry.isSelected()) std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
+  if (!state.hover_suppressed && entry.isSelected())
+    std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
 }
 
 void print_clock_line(const std::tm& now) {
@@ -102,6 +109,7 @@ const WebSettings& web_settings() {
 std::tm home_menu(SceneClocks clocks) {
   reap_finished_openers();
   std::memset(state.hover_label, 0, sizeof state.hover_label);
+  lift_hover_suppression_once_moved();
   const bool calm = n_notify == 0;  // while anything is due, the first two entries rest
   if (n_notify > 0) glColor4f(0.5f, 0.5f, 0.5f, 1);
   menu_entry(0, icns[0], calm, "pianifica un nuovo evento", [&] {
