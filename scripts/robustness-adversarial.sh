@@ -158,7 +158,7 @@ sed 's/particles_limit:.*/particles_limit: 1000000000/' "$assets/smoke.vfx" >"$w
 start_program
 said "particles_limit" || miss "no line naming particles_limit"
 runs_and_ends_cleanly 1
-row "\`smoke.vfx\` asking for 10^9 particles" "refused with one line, runs"
+row "\`smoke.vfx\` asking for 10^9 particles" "kept within its bounds with one line, runs"
 
 # ---- Settings
 new_folder; start_program; sleep 1

@@ -9,7 +9,8 @@ struct Transition;
 // One whole frame (the toolkit's display callback).
 void display();
 
-// Graphics state, the 35 textures, the effects, the question bank and the saved events.
+// Every sound file checked (one that cannot be played ends the program), graphics state, the
+// 35 textures, the effects, the question bank and the saved events.
 void init();
 
 // The frame's picture: the 512-unit projection and the screen shown, drawn (or recorded, in
@@ -64,6 +65,14 @@ struct PaceStep {
   unsigned wait_ms;
 };
 PaceStep pace_step(std::uint64_t& last_deadline_ns, std::uint64_t now_ns, std::uint64_t period_ns);
+// The frame time the scene advances by. A frame much longer than the period it was paced at
+// (a stall: a busy machine, a window shown again after a while) counts as no time, so nothing
+// jumps: one longer than kStallSeconds and than two periods. Otherwise it counts as measured,
+// so at one frame a second the owl still breathes and blinks. period_s is 0 when unpaced.
+inline constexpr float kStallSeconds = 0.25f;
+float counted_frame_seconds(float measured_s, double period_s);
+// The period the latest frame was paced at, seconds (0 unpaced, or before the first).
+double paced_frame_period_s();
 // The period of the next frame: the calm rate once the home scene has been calm and left
 // alone for kCalmAfterSeconds, the full rate otherwise.
 inline constexpr double kCalmAfterSeconds = 3;

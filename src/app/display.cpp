@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr float kStallSeconds = 0.25f;  // a longer frame counts as no time at all
-
 bool retained_frames = [] {
   const char* value = std::getenv("PENNUZZO_RETAINED");
   return !(value && std::strcmp(value, "0") == 0);
@@ -247,7 +245,7 @@ void display() {
   report_frame_figures();
   report_screen_change(presented);
   GetGlobalTime(frame_seconds);
-  if (frame_seconds > kStallSeconds) frame_seconds = 0;
+  frame_seconds = counted_frame_seconds(frame_seconds, paced_frame_period_s());
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();

@@ -1,7 +1,9 @@
-// Start-up: graphics state, the fixed table of 35 textures, effects, questions and events.
+// Start-up: the sounds checked, graphics state, the fixed table of 35 textures, effects,
+// questions and events.
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "audio/audio_engine.h"
 #include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
@@ -68,6 +70,7 @@ void load_textures() {
 }  // namespace
 
 void init() {
+  check_sound_files();
   set_graphics_state();
   load_textures();
   sleep_fx.load(asset_path("sleep.vfx").c_str());

@@ -30,6 +30,7 @@ double calm_fps = 15.0;
 std::uint64_t last_deadline_ns = 0;  // the start time the latest paced frame was due at
 bool frame_posted = false;           // a paced frame was asked for and has not been drawn yet
 bool calm_at_last_frame = false;
+double paced_period_s = 0;  // the period the latest frame was started at
 volatile std::sig_atomic_t quit_requested = 0;
 std::uint64_t last_window_check_ns = 0;
 
@@ -73,6 +74,13 @@ std::uint64_t frame_period_ns(bool calm_scene, std::uint64_t since_activity_ns, 
   const double rate = calm_scene && left_alone && calm > 0 && calm < fps ? calm : fps;
   return static_cast<std::uint64_t>(1e9 / rate);
 }
+
+float counted_frame_seconds(float measured_s, double period_s) {
+  const double longest = std::max(static_cast<double>(kStallSeconds), 2 * period_s);
+  return measured_s <= longest ? measured_s : 0;  // not a number counts as a stall too
+}
+
+double paced_frame_period_s() { return paced_period_s; }
 
 namespace {
 
@@ -134,6 +142,7 @@ void pace_idle() {
     return;
   }
   if (target_fps <= 0) {
+    paced_period_s = 0;
     glutPostRedisplay();
     return;
   }
@@ -145,6 +154,7 @@ void pace_idle() {
   }
   const PaceStep step = pace_step(last_deadline_ns, now, period);
   if (step.start_frame) {
+    paced_period_s = static_cast<double>(period) / 1e9;
     frame_posted = true;
     glutPostRedisplay();
     return;

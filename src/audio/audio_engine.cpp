@@ -4,9 +4,12 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "audio/wav_file.h"
 #include "platform/runtime_files.h"
 
 // Zero-filled static storage: every slot starts as an empty Sound, nothing occupied.
@@ -79,6 +82,19 @@ bool SoundSlotTable::playing(int slot) const {
   ALint state = AL_STOPPED;
   alGetSourcei(static_sounds[slot].source, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
+}
+
+void check_sound_files() {
+  for (const char* file : kSoundFiles) {
+    const std::string path = asset_path(file);
+    WavSamples samples;
+    const WavOutcome outcome = read_wav_file(path.c_str(), samples);
+    std::free(samples.data);
+    if (outcome.status == 0) continue;
+    std::fprintf(stderr, "pennuzzo: sound \"%s\": %s\n", path.c_str(), outcome.cause);
+    std::fflush(stderr);
+    std::_Exit(outcome.status);
+  }
 }
 
 bool open_audio_device() {

@@ -22,6 +22,15 @@ class SoundSlotTable {
 
 extern SoundSlotTable AudioEngine;
 
+// Every sound the program plays, by runtime file name.
+inline constexpr const char* kSoundFiles[] = {"notify.wav",  "laugh.wav",   "question.wav", "right.wav",
+                                              "wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
+// Reads each of them once, at start-up, so that a broken install ends when it is started
+// rather than at the first notice, hours later. The first that cannot be played ends the
+// process as playing it would (status 1..11, one line on stderr), but without exit handlers:
+// the sound device may still be opening on another thread, and nothing is there to save yet.
+void check_sound_files();
+
 // Opens the default output device and makes a context current; false (silent run) when
 // there is no device. close_audio_device() releases both so captured audio is complete.
 bool open_audio_device();

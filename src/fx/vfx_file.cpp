@@ -2,6 +2,7 @@
 // Key words are matched literally by fscanf; white space between items is free.
 #include "fx/vfx_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -108,28 +109,88 @@ const char* read_settings(std::FILE* f, VortexParticlesFX& e) {
   return nullptr;
 }
 
-bool count_within(const char* key, int value, std::string& why) {
-  if (value >= 0 && value <= kVfxMaxParticles) return true;
-  why = std::string(key) + " " + std::to_string(value) + " outside 0.." + std::to_string(kVfxMaxParticles);
-  return false;
-}
-
-bool seconds_within(const char* key, const float (&values)[2], float most, std::string& why) {
-  for (float v : values) {
-    if (std::isfinite(v) && v >= 0 && v <= most) continue;
-    why = std::string(key) + " " + std::to_string(v) + " outside 0.." + std::to_string(static_cast<int>(most)) + " s";
-    return false;
+// The values a file may ask beyond what the effect keeps, and what is kept instead, for the
+// one line that tells.
+class Caps {
+ public:
+  void note(int emitter, const char* key, const std::string& asked, const std::string& kept) {
+    notes_.push_back("emitter " + std::to_string(emitter) + ": " + key + " " + asked + " -> " + kept);
   }
-  return true;
+  void note_emitters_left_out(std::size_t blocks) {
+    notes_.push_back(std::to_string(blocks) + " emitters, the first " + std::to_string(kVfxMaxEmitters) + " kept");
+  }
+  std::string line() const {
+    std::string all;
+    for (const std::string& n : notes_) all += (all.empty() ? "" : "; ") + n;
+    return all;
+  }
+
+ private:
+  std::vector<std::string> notes_;
+};
+
+std::string seconds_text(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
 }
 
-// The values that decide how many particles live and how often they come.
-bool within_bounds(const VortexParticlesFX& e, std::string& why) {
-  return count_within("particles_limit", e.particles_limit, why) &&
-         count_within("spawn_particles", e.spawn_particles[0], why) &&
-         count_within("spawn_particles", e.spawn_particles[1], why) &&
-         seconds_within("spawn_time", e.spawn_time, kVfxMaxSpawnTime, why) &&
-         seconds_within("particles_timelife", e.particles_timelife, kVfxMaxLifetime, why);
+// Into 0..most; not a number counts as 0.
+void clamp_seconds(int emitter, const char* key, float (&values)[2], float most, Caps& caps) {
+  for (float& v : values) {
+    const float kept = std::isnan(v) ? 0 : std::clamp(v, 0.0f, most);
+    if (kept == v) continue;
+    caps.note(emitter, key, seconds_text(v), seconds_text(kept));
+    v = kept;
+  }
+}
+
+// A burst beyond kVfxMaxParticles could never live; one below 0 is none.
+void clamp_bursts(int emitter, int (&bursts)[2], Caps& caps) {
+  for (int& b : bursts) {
+    const int kept = std::clamp(b, 0, kVfxMaxParticles);
+    if (kept == b) continue;
+    caps.note(emitter, "spawn_particles", std::to_string(b), std::to_string(kept));
+    b = kept;
+  }
+}
+
+// What an emitter asks to keep alive, within what one effect may keep.
+int asked_particles(int particles_limit) {
+  return particles_limit < 0 ? kVfxMaxParticles : std::min(particles_limit, kVfxMaxParticles);
+}
+
+// The emitters share kVfxMaxParticles: each keeps what it asks up to one level, the highest
+// at which they all fit, so an emitter asking little is never cut for one asking much.
+void share_particles(std::vector<VfxEmitterDescription>& blocks, Caps& caps) {
+  auto kept_at = [&](int level) {
+    int sum = 0;
+    for (const VfxEmitterDescription& d : blocks) sum += std::min(asked_particles(d.emitter.particles_limit), level);
+    return sum;
+  };
+  int level = kVfxMaxParticles;
+  while (kept_at(level) > kVfxMaxParticles) --level;
+  int index = 0;
+  for (VfxEmitterDescription& d : blocks) {
+    ++index;
+    int& limit = d.emitter.particles_limit;
+    const int kept = std::min(asked_particles(limit), level);
+    if (kept == limit) continue;
+    caps.note(index, "particles_limit", std::to_string(limit), std::to_string(kept));
+    limit = kept;
+  }
+}
+
+void keep_within_bounds(std::vector<VfxEmitterDescription>& blocks, Caps& caps) {
+  int index = 0;
+  for (VfxEmitterDescription& d : blocks) {
+    VortexParticlesFX& e = d.emitter;
+    ++index;
+    clamp_bursts(index, e.spawn_particles, caps);
+    clamp_seconds(index, "spawn_time", e.spawn_time, kVfxMaxSpawnTime, caps);
+    clamp_seconds(index, "particles_timelife", e.particles_timelife, kVfxMaxLifetime, caps);
+  }
+  share_particles(blocks, caps);
 }
 
 bool read_block(std::FILE* f, std::uint64_t file_bytes, VfxEmitterDescription& d, std::string& why) {
@@ -138,13 +199,15 @@ bool read_block(std::FILE* f, std::uint64_t file_bytes, VfxEmitterDescription& d
     why = std::string("no \"") + key + "\" where it belongs";
     return false;
   }
-  return within_bounds(d.emitter, why);
+  return true;
 }
 
 }  // namespace
 
-bool parse_vfx(std::FILE* file, std::uint64_t file_bytes, std::vector<VfxEmitterDescription>& out, std::string& why) {
+bool parse_vfx(std::FILE* file, std::uint64_t file_bytes, std::vector<VfxEmitterDescription>& out, std::string& why,
+               std::string& capped) {
   out.clear();
+  capped.clear();
   if (!magic_matches(file)) {
     why = "does not start with \"VFX\"";
     return false;
@@ -154,22 +217,22 @@ bool parse_vfx(std::FILE* file, std::uint64_t file_bytes, std::vector<VfxEmitter
     why = "version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
     return false;
   }
-  int live_particles = 0;  // the sum of the emitters' limits, each within the bound
+  // Blocks past those kept are still read, so that a damaged one refuses the file; the
+  // last one read is overwritten by the next.
+  std::size_t blocks = 0;
+  VfxEmitterDescription left_out;
   while (!at_end(file)) {
-    if (out.size() == static_cast<std::size_t>(kVfxMaxEmitters)) {
-      why = "more than " + std::to_string(kVfxMaxEmitters) + " emitters";
-      return false;
-    }
-    out.emplace_back();
-    if (!read_block(file, file_bytes, out.back(), why)) {
-      why = "emitter " + std::to_string(out.size()) + ": " + why;
-      return false;
-    }
-    live_particles += out.back().emitter.particles_limit;
-    if (live_particles > kVfxMaxParticles) {
-      why = "the emitters' particles_limit add up to more than " + std::to_string(kVfxMaxParticles);
+    const bool kept = out.size() < static_cast<std::size_t>(kVfxMaxEmitters);
+    if (kept) out.emplace_back();
+    ++blocks;
+    if (!read_block(file, file_bytes, kept ? out.back() : left_out, why)) {
+      why = "emitter " + std::to_string(blocks) + ": " + why;
       return false;
     }
   }
+  Caps caps;
+  keep_within_bounds(out, caps);
+  if (blocks > out.size()) caps.note_emitters_left_out(blocks);
+  capped = caps.line();
   return true;
 }

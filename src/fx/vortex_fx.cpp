@@ -62,13 +62,15 @@ bool VortexFX::load(const char* path) {
     return false;
   }
   std::vector<VfxEmitterDescription> blocks;
-  std::string why;
-  const bool parsed = parse_vfx(f, file_size(f), blocks, why);
+  std::string why, capped;
+  const bool parsed = parse_vfx(f, file_size(f), blocks, why, capped);
   std::fclose(f);
   if (!parsed) {
     refuse(path, why);
     return false;
   }
+  if (!capped.empty())
+    std::fprintf(stderr, "pennuzzo: effect \"%s\" kept within its bounds: %s\n", path, capped.c_str());
   emitters.clear();
   for (VfxEmitterDescription& block : blocks) {
     block.emitter.texture = create_texture(block);

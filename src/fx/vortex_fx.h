@@ -106,7 +106,9 @@ bool dead_particle(const VortexParticlesFX::Particle& particle);
 class VortexFX {
  public:
   // Replaces the emitters with those of the file; false (emitters kept, one line on stderr)
-  // when it cannot be used. Needs a GL context: it creates the emitters' textures.
+  // when it cannot be used. A file asking for more than an effect keeps loads within the
+  // bounds of fx/vfx_file.h, with one line on stderr. Needs a GL context: it creates the
+  // emitters' textures.
   bool load(const char* path);
   void render(float x, float y, float z, float scale, float dt);
   void reset();

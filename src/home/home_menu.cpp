@@ -31,7 +31,17 @@ std::string setting(const char* name, const char* fallback) {
   return value && *value ? value : fallback;
 }
 
-void open_site(const std::string& url) { open_url(url); }
+void open_site(const FrameInput& in, const std::string& url) {
+  open_url(url);
+  state.hover_suppressed = true;
+  state.suppressed_at_x = in.pointer_x;
+  state.suppressed_at_y = in.pointer_y;
+}
+
+// Leaving the window moves the pointer too: input places it far outside then.
+void lift_hover_suppression_once_moved(const FrameInput& in) {
+  if (in.pointer_x != state.suppressed_at_x || in.pointer_y != state.suppressed_at_y) state.hover_suppressed = false;
+}
 
 // Leaving the scene for another screen stops the laugh and the sound it made.
 void settle_owl_for_leaving(SceneClocks clocks) {
@@ -46,9 +56,11 @@ template <typename Action>
 void menu_entry(const FrameInput& in, int index, GLuint icon, bool highlight, const char* label, Action action) {
   const WidgetRect& place = kMenuEntryRects[index];
   Button entry(in, icon, place.x, place.y, place.half_width, place.half_height);
-  entry.Display(highlight);
+  if (highlight && state.hover_suppressed) glColor4f(1, 1, 1, 1);  // as when not hovered
+  entry.Display(highlight && !state.hover_suppressed);
   if (entry.isClicked()) action();
-  if (entry.isSelected()) std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
+  if (!state.hover_suppressed && entry.isSelected())
+    std::strncpy(state.hover_label, label, sizeof state.hover_label - 1);
 }
 
 void print_clock_line(const std::tm& now) {
@@ -94,6 +106,7 @@ const WebSettings& web_settings() {
 Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_due) {
   reap_finished_openers();
   std::memset(state.hover_label, 0, sizeof state.hover_label);
+  lift_hover_suppression_once_moved(in);
   Transition next;
   const bool calm = !something_due;  // while anything is due, the first two entries rest
   if (something_due) glColor4f(0.5f, 0.5f, 0.5f, 1);
@@ -107,9 +120,9 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
   });
   glColor4f(1, 1, 1, 1);
   const std::string search_label = "apri il browser su " + web_settings().search_site_name;
-  menu_entry(in, 2, icns[7], true, search_label.c_str(), [] { open_site(web_settings().search_site_url); });
+  menu_entry(in, 2, icns[7], true, search_label.c_str(), [&] { open_site(in, web_settings().search_site_url); });
   menu_entry(in, 3, icns[8], true, "visita il sito degli sviluppatori!",
-             [] { open_site(web_settings().developer_site_url); });
+             [&] { open_site(in, web_settings().developer_site_url); });
   glColor4f(1, 1, 1, 1);
   menu_entry(in, 4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
     enable_sfx = !enable_sfx;

@@ -33,10 +33,14 @@ inline constexpr float kSaveNoticeY = 34;
 // entries rest while something is due. Returns where a click on an entry leads.
 Transition home_menu(const FrameInput& input, SceneClocks clocks, bool something_due);
 
-// What the menu keeps within a frame: the label of the entry under the pointer, rebuilt by
-// every menu frame and shown beside the pointer.
+// What the menu keeps: the label of the entry under the pointer, rebuilt by every menu frame
+// and shown beside the pointer; and, once a site is opened, no hover at all (no label, no
+// tint) while the pointer stays where the click left it, since the browser now has the user's
+// eyes. A move of the pointer, or its leaving the window, brings the hover back.
 struct HomeMenuState {
   char hover_label[512] = {};
+  bool hover_suppressed = false;
+  float suppressed_at_x = 0, suppressed_at_y = 0;  // the pointer as the click's frame saw it, window pixels
 };
 void reset_home_menu_state();
 

@@ -1,10 +1,14 @@
 // The real program under an X server: its window, where clicks and keys arrive, what the
-// first screen shows, a missing picture, and a clean stop on SIGTERM.
+// first screen shows, a missing picture, a damaged sound, and a clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 
@@ -104,6 +108,64 @@ TEST(AppWindow, AMissingPictureIsReportedAndTheProgramRuns) {
   EXPECT_NE(err.find("texture \"cloud\": size 1000 x 1000"), std::string::npos) << err;
   sleep_seconds(0.5);
   EXPECT_TRUE(app.running());
+}
+
+void put_le(std::vector<char>& bytes, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A whole RIFF WAVE file of 300 bytes of silence, linear PCM at 8000 Hz.
+std::vector<char> wav_bytes(int channels, int bits) {
+  const std::uint32_t data_bytes = 300, block = static_cast<std::uint32_t>(channels * bits / 8);
+  std::vector<char> b = {'R', 'I', 'F', 'F'};
+  put_le(b, 36 + data_bytes, 4);
+  for (char c : std::string("WAVEfmt ")) b.push_back(c);
+  put_le(b, 16, 4);
+  put_le(b, 1, 2);  // linear PCM
+  put_le(b, static_cast<std::uint32_t>(channels), 2);
+  put_le(b, 8000, 4);
+  put_le(b, 8000 * block, 4);
+  put_le(b, block, 2);
+  put_le(b, static_cast<std::uint32_t>(bits), 2);
+  for (char c : std::string("data")) b.push_back(c);
+  put_le(b, data_bytes, 4);
+  b.resize(b.size() + data_bytes, 0);
+  return b;
+}
+
+// Sounds are read when the program starts, not when first played (the notice chime may come
+// hours later): a damaged one ends it before its first frame, with its status and one line.
+TEST(AppWindow, ADamagedNoticeSoundEndsTheProgramAtStart) {
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;  // empty: a folder in its place
+    int status;
+    const char* cause;
+  };
+  std::vector<char> noise(4000);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  const Case cases[] = {
+      {"noise", noise, 1, "cannot be opened as an audio file"},
+      {"24-bit mono", wav_bytes(1, 24), 6, "mono, but not 8 or 16 bits"},
+      {"three channels", wav_bytes(3, 16), 8, "neither mono nor stereo"},
+      {"a folder", {}, 1, "cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LaunchOptions options = quiet({"ALSOFT_DRIVERS=null", "ALSOFT_LOGLEVEL=0", "PENNUZZO_NOTIFICATIONS=0"});
+    options.prepare = [&c](const std::filesystem::path& dir) {
+      std::filesystem::remove(dir / "notify.wav");
+      if (c.bytes.empty()) std::filesystem::create_directory(dir / "notify.wav");
+      else std::ofstream(dir / "notify.wav", std::ios::binary).write(c.bytes.data(), c.bytes.size());
+    };
+    ProgramUnderTest app(options);
+    EXPECT_EQ(app.wait_for_exit(10), c.status) << app.stderr_text();
+    const std::string err = app.stderr_text();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("sound \""), std::string::npos) << err;
+    EXPECT_NE(err.find("notify.wav\": "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.cause), std::string::npos) << err;
+  }
 }
 
 }  // namespace

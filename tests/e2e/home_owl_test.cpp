@@ -1,6 +1,6 @@
 // The owl in the real program: its pupils turn toward the desktop pointer outside the window,
-// and within ten seconds it blinks. Assumes only that pupils are darker than what is around
-// them and that closed eyes look different from open ones.
+// within ten seconds it blinks, and at one frame a second it still breathes. Assumes only that pupils are darker than
+// what is around them and that closed eyes look different from open ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +90,31 @@ TEST(HomeOwl, BlinksWithinTenSeconds) {
               shots.size());
   EXPECT_GT(widest, 4 * typical + 2) << "largest change " << widest << ", typical " << typical << ", " << shots.size()
                                      << " shots";
+}
+
+// Pixels of the eye box whose luminance changed by more than a little.
+int changed_pixels(const EyePatch& a, const EyePatch& b) {
+  int changed = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) changed += std::abs(a[i] - b[i]) > 20 ? 1 : 0;
+  return changed;
+}
+
+// At the slowest rate allowed every frame is a second long: that is time the owl lives, so its
+// breathing (a period of about 3 s) moves its eyes between shots taken over four seconds.
+TEST(HomeOwl, BreathesAtOneFrameASecond) {
+  LaunchOptions options = quiet();
+  options.env.push_back("PENNUZZO_FPS=1");
+  ProgramUnderTest app(options);
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  app.move_to(220, 200);
+  sleep_seconds(1.5);
+  const EyePatch first = eyes_of(app.screenshot());
+  int most_changed = 0;
+  for (int i = 0; i < 8; ++i) {
+    sleep_seconds(0.5);
+    most_changed = std::max(most_changed, changed_pixels(first, eyes_of(app.screenshot())));
+  }
+  EXPECT_GT(most_changed, 20) << "the eyes stood still for four seconds";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuzz target: the ".vfx" parser (no GL) must never crash, and what it accepts must hold
-// exactly width * height * 4 pixel bytes, never more than the input's size, and stay within
-// the values the scene can draw at full rate (particles, bursts, spawn times, lifetimes).
+// exactly width * height * 4 pixel bytes, never more than the input's size, and be brought
+// within the values the scene can draw at full rate (particles, bursts, spawn times,
+// lifetimes, emitters), saying so in one line whenever it changed one.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
   if (!f) return 0;
   std::vector<VfxEmitterDescription> blocks;
-  std::string why;
-  const bool ok = parse_vfx(f, size, blocks, why);
+  std::string why, capped;
+  const bool ok = parse_vfx(f, size, blocks, why, capped);
   std::fclose(f);
   if (!ok && why.empty()) __builtin_trap();
   if (!ok) return 0;
+  if (capped.find('\n') != std::string::npos) __builtin_trap();
   for (const VfxEmitterDescription& d : blocks) {
     const VortexParticlesFX& e = d.emitter;
     if (e.texture_width < 0 || e.texture_height < 0) __builtin_trap();

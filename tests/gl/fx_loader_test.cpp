@@ -1,12 +1,15 @@
-// VortexFX::load on real files: refusals keep the emitters and say so in one line, the
-// textures hold the file's bytes the right way up, reloads replace, blocks draw in order.
+// VortexFX::load on real files: refusals keep the emitters and say so in one line, files
+// asking for more than an effect keeps load within its bounds, the textures hold the file's
+// bytes the right way up, reloads replace, blocks draw in order.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fx/vfx_file.h"
 #include "fx/vortex_fx.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
@@ -99,6 +102,39 @@ TEST_F(EffectLoad, RefusedFilesKeepTheEmittersAndSayWhy) {
   EXPECT_FALSE(loaded.load(dir_.file("missing.vfx").c_str()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.vfx"), std::string::npos);
   EXPECT_EQ(loaded.emitter_count(), 2u);
+}
+
+// What the format allows, at its most: its default particles_limit (999) in twelve looping
+// emitters, each bursting 1000 particles every frame that live two minutes. The effect loads
+// its first emitters, says so in one line, and keeps no more particles alive than its bound.
+TEST_F(EffectLoad, AFileAskingBeyondTheBoundsLoadsWithinThem) {
+  std::string block = vfx_block("1 1 0 255 255 255 255", 999);
+  block.replace(block.find("spawn_time: 0.5 0.75"), 20, "spawn_time: 0 0");
+  block.replace(block.find("spawn_particles: 2 5"), 20, "spawn_particles: 1000 1000");
+  block.replace(block.find("particles_timelife: 3 4"), 23, "particles_timelife: 120 120");
+  block.replace(block.find("time_delay: 0.125"), 17, "time_delay: 0");
+  block.replace(block.find("loop: 0"), 7, "loop: 1");
+  std::string text = vfx_header();
+  for (int i = 0; i < 12; ++i) text += block;
+  VortexFX fx;
+  const char* path = write("big.vfx", text);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(fx.load(path));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(path), std::string::npos) << said;
+  EXPECT_NE(said.find("particles_limit 999"), std::string::npos) << said;
+  EXPECT_NE(said.find("12 emitters"), std::string::npos) << said;
+  ASSERT_EQ(fx.emitter_count(), static_cast<std::size_t>(kVfxMaxEmitters));
+  EXPECT_FLOAT_EQ(fx.emitters.front().particles_timelife[0], 120);
+  std::size_t most_alive = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    begin_test_frame();
+    fx.render(256, 256, 0, 1, 1.0f / 60);
+    end_test_frame();
+    most_alive = std::max(most_alive, fx.particle_count());
+  }
+  EXPECT_EQ(most_alive, static_cast<std::size_t>(kVfxMaxParticles)) << "filled to the bound, never past it";
 }
 
 // The file's first row is the bottom of the particle: a 1 x 2 texture with a red first row

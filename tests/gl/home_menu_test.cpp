@@ -156,12 +156,64 @@ TEST_F(HomeMenu, TheSearchEntryHandsTheAddressToTheOpenerAsOneArgumentWithoutASh
   click_entry(2);
   EXPECT_EQ(opened_within_two_seconds(), std::string(kSearchUrl) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/pennuzzo-shell-ran"));
-  EXPECT_EQ(touch_coord_x, 256);
-  EXPECT_EQ(touch_coord_y, 256);
   EXPECT_EQ(menu_case_id, -1);
-  point_at_screen(kMenuX, kMenuY[2]);
-  menu_frame();
-  EXPECT_STREQ(last_hover_label(), "apri il browser su Cercatutto");
+}
+
+// The hovered entry's icon just left of the pointer (the label starts right of it): tinted
+// yellow while hovered, white otherwise (the test icons are white).
+bool tinted(int entry) { return near_colour(read_screen_pixel(kMenuX - 5, kMenuY[entry]), 255, 255, 128, 8); }
+bool plain_white(int entry) { return near_colour(read_screen_pixel(kMenuX - 5, kMenuY[entry]), 255, 255, 255, 8); }
+
+// The browser opens over the owl, so the entry clicked shows no label and no tint, on the
+// click's frame and the frames after it, until the pointer moves (one pixel is enough) or
+// leaves the window and comes back. Pointer and clicks go through the input callbacks' path,
+// whose frame end puts the pointer back where it is.
+TEST_F(HomeMenu, OpeningASiteLeavesNoHoverUntilThePointerMoves) {
+  auto input_frame = [&] {
+    begin_input_frame();
+    begin_test_frame();
+    home_menu(clocks());
+    end_test_frame();
+    end_input_frame();
+  };
+  for (int entry : {2, 3}) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    const float x = static_cast<float>(window_x_of(kMenuX)) + 0.5f,
+                y = static_cast<float>(window_y_of(kMenuY[entry])) + 0.5f;
+    input_motion(x, y);
+    input_frame();
+    ASSERT_STRNE(last_hover_label(), "");
+    ASSERT_TRUE(tinted(entry)) << "hovered before the click";
+    input_press();
+    input_release();
+    input_frame();
+    EXPECT_STREQ(last_hover_label(), "") << "the click's frame";
+    for (int i = 0; i < 3; ++i) {
+      input_frame();
+      EXPECT_STREQ(last_hover_label(), "") << "frame " << i << " after the click";
+      EXPECT_TRUE(plain_white(entry)) << "frame " << i << " after the click";
+    }
+    input_motion(x + 1, y);
+    input_frame();
+    EXPECT_STRNE(last_hover_label(), "") << "the pointer moved";
+    EXPECT_TRUE(tinted(entry)) << "the pointer moved";
+
+    input_press();
+    input_release();
+    input_frame();
+    input_frame();
+    EXPECT_STREQ(last_hover_label(), "");
+    pointer_entry(GLUT_LEFT);
+    input_frame();
+    input_motion(x + 1, y);  // back where it was clicked
+    input_frame();
+    EXPECT_STRNE(last_hover_label(), "") << "the pointer left and came back";
+    EXPECT_TRUE(tinted(entry)) << "the pointer left and came back";
+  }
+  for (int i = 0; i < 200 && running_openers() > 0; ++i) {
+    reap_finished_openers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 TEST_F(HomeMenu, TheDevelopersEntryOpensTheirSite) {

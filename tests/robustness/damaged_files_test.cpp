@@ -1,9 +1,10 @@
 // The real program started in a folder holding every runtime file, with one of them damaged
 // or missing, against what it is meant to do:
 //   texture     -> placeholder, one stderr line, keeps running
-//   effect      -> empty effect, one stderr line, keeps running
-//   sound       -> when it is played, the process ends with status 1..11 and one stderr line
-//                  (a damaged sound that is never played changes nothing)
+//   effect      -> empty effect, one stderr line, keeps running; one asking for more than an
+//                  effect keeps is kept within its bounds, one stderr line, keeps running
+//   sound       -> at start, before the first frame, the process ends with status 1..11 and
+//                  one stderr line, whether or not the sound would be played soon
 //   database    -> loads what is whole, one stderr line, keeps running, the file is left as
 //                  it was (a record cut short is kept, fresh-event values in its missing bytes)
 //   no database -> empty list, no line, and no file appears
@@ -82,7 +83,7 @@ int magenta_pixels(const Screenshot& shot) {
   return count;
 }
 
-enum class Outcome { kKeepsRunning, kEndsWhenTheSoundPlays };
+enum class Outcome { kKeepsRunning, kEndsAtStart };
 
 struct DamageCase {
   const char* name;
@@ -130,33 +131,32 @@ std::vector<DamageCase> damage_cases() {
       {.name = "EffectSmokeMissing",
        .damage = [](const fs::path& dir) { fs::remove(dir / "smoke.vfx"); },
        .line_names = "smoke.vfx"},
-      {.name = "SoundNotifyCutTo30BytesWithAnAppointmentDue",
+      {.name = "EffectSmokeAskingForABillionParticles",
        .damage =
            [](const fs::path& dir) {
-             replace(dir / "notify.wav", first_bytes_of_asset("notify.wav", 30));
-             write_due_database(dir);
+             const Bytes whole = read_bytes(fs::path(PENNUZZO_ASSET_DIR) / "smoke.vfx");
+             std::string text(whole.begin(), whole.end());
+             const std::size_t at = text.find("particles_limit:");
+             text.replace(at, text.find('\n', at) - at, "particles_limit: 1000000000");
+             replace(dir / "smoke.vfx", Bytes(text.begin(), text.end()));
            },
-       .outcome = Outcome::kEndsWhenTheSoundPlays,
+       .line_names = "particles_limit 1000000000 -> 128"},
+      {.name = "SoundNotifyCutTo30Bytes",
+       .damage = [](const fs::path& dir) { replace(dir / "notify.wav", first_bytes_of_asset("notify.wav", 30)); },
+       .outcome = Outcome::kEndsAtStart,
        .line_names = "notify.wav"},
-      {.name = "SoundNotifyOfRandomBytesWithAnAppointmentDue",
-       .damage =
-           [](const fs::path& dir) {
-             replace(dir / "notify.wav", random_bytes(20000));
-             write_due_database(dir);
-           },
-       .outcome = Outcome::kEndsWhenTheSoundPlays,
+      {.name = "SoundNotifyOfRandomBytes",
+       .damage = [](const fs::path& dir) { replace(dir / "notify.wav", random_bytes(20000)); },
+       .outcome = Outcome::kEndsAtStart,
        .line_names = "notify.wav"},
-      {.name = "SoundNotifyMissingWithAnAppointmentDue",
-       .damage =
-           [](const fs::path& dir) {
-             fs::remove(dir / "notify.wav");
-             write_due_database(dir);
-           },
-       .outcome = Outcome::kEndsWhenTheSoundPlays,
+      {.name = "SoundNotifyMissing",
+       .damage = [](const fs::path& dir) { fs::remove(dir / "notify.wav"); },
+       .outcome = Outcome::kEndsAtStart,
        .line_names = "notify.wav"},
-      {.name = "SoundLaughDamagedButNeverPlayed",
+      {.name = "SoundLaughDamagedThoughNotPlayedSoon",
        .damage = [](const fs::path& dir) { replace(dir / "laugh.wav", first_bytes_of_asset("laugh.wav", 30)); },
-       .diagnostic_lines = 0},
+       .outcome = Outcome::kEndsAtStart,
+       .line_names = "laugh.wav"},
       {.name = "DatabaseOfFiveEventsTheLastCutInHalf",
        .damage =
            [](const fs::path& dir) {
@@ -220,10 +220,11 @@ TEST_P(DamagedFile, BehavesAsIntended) {
     if (c.database_left_as_it_was) database_before = read_bytes(dir / "database.bin");
   }));
 
-  if (c.outcome == Outcome::kEndsWhenTheSoundPlays) {
-    const int status = app.wait_for_exit(20);
+  if (c.outcome == Outcome::kEndsAtStart) {
+    const int status = app.wait_for_exit(10);
     EXPECT_GE(status, 1) << app.stderr_text();
     EXPECT_LE(status, 11) << app.stderr_text();
+    EXPECT_EQ(app.stderr_text().find(kFirstFrameLine), std::string::npos) << "ended only after its first frame";
   } else {
     ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
     sleep_seconds(kKeepsRunningSeconds);

@@ -122,4 +122,23 @@ TEST(FramePacing, SlowMotionsStepOnTheCalmGridOnlyWhileTheUserKeepsACalmSceneAtT
   }
 }
 
+// A stall is a frame much longer than its period: at the slowest rates a frame of a whole
+// period (or a little more) is time the owl lives, not a stall.
+TEST(FramePacing, AFrameCountsAsAStallOnlyWhenMuchLongerThanItsPeriod) {
+  struct Case {
+    float measured_s;
+    double fps;  // 0: unpaced
+    float counted_s;
+  };
+  const Case cases[] = {
+      {0.2f, 0, 0.2f},   {0.3f, 0, 0},    {0.017f, 60, 0.017f}, {0.24f, 60, 0.24f}, {0.3f, 60, 0},   {0.3f, 15, 0},
+      {1.0f, 1, 1.0f},   {1.9f, 1, 1.9f}, {2.1f, 1, 0},         {0.5f, 2, 0.5f},    {0.9f, 2, 0.9f}, {1.1f, 2, 0},
+      {0.34f, 3, 0.34f}, {0.6f, 3, 0.6f}, {0.7f, 3, 0},         {0.26f, 4, 0.26f},  {0.6f, 4, 0},    {3600, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const double period_s = c.fps > 0 ? 1 / c.fps : 0;
+    EXPECT_EQ(counted_frame_seconds(c.measured_s, period_s), c.counted_s) << c.measured_s << " s at " << c.fps;
+  }
+}
+
 }  // namespace

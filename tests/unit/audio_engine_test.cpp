@@ -1,12 +1,18 @@
-// The sound slot table and Sound on OpenAL Soft's null backend: slots, looping, releasing.
+// The sound slot table and Sound on OpenAL Soft's null backend: slots, looping, releasing;
+// and the start-up check of every sound file.
 #include "audio/audio_engine.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <thread>
 
+#include "platform/runtime_files.h"
 #include "support/temp_dir.h"
 #include "unit/audio_fixture.h"
 
@@ -161,6 +167,56 @@ TEST_F(SlotTable, SpawningAMissingFileEndsTheProcessWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((audio_fixture::remove_at_exit(dir_.path()), AudioEngine.spawn_static(0, "missing.wav", false)),
               testing::ExitedWithCode(1), "missing.wav");
+}
+
+// The check covers every sound the runtime files hold: one added and not listed would again
+// be read only when first played.
+TEST(SoundFiles, TheListHoldsEverySoundOfTheRuntimeFiles) {
+  int sounds = 0;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(PENNUZZO_ASSET_DIR)) {
+    if (entry.path().extension() != ".wav") continue;
+    ++sounds;
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(std::find_if(std::begin(kSoundFiles), std::end(kSoundFiles), [&](const char* f) { return name == f; }),
+              std::end(kSoundFiles))
+        << name;
+  }
+  EXPECT_EQ(sounds, static_cast<int>(std::size(kSoundFiles)));
+}
+
+// A runtime folder of the built sounds, one of them replaced: whole, the check returns; any
+// one damaged ends the process at once with that file's status and one line naming it.
+TEST(SoundFilesDeathTest, OneDamagedSoundEndsTheCheckWithItsStatus) {
+  // Forked where it stands, so the folder is the parent's to remove: the check ends the
+  // child without exit handlers.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  ScopedTempDir dir;
+  for (const char* file : kSoundFiles)
+    std::filesystem::create_symlink(std::filesystem::path(PENNUZZO_ASSET_DIR) / file, dir.file(file));
+  use_runtime_folders({dir.path().string() + "/", "", true});
+  check_sound_files();  // returns: every file is whole
+  struct Case {
+    const char* file;
+    int format;  // libsndfile's; 0: the bytes are not a sound at all
+    int status;
+  };
+  const Case cases[] = {
+      {"notify.wav", 0, 1},
+      {"wrong_3.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 6},
+      {"laugh.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path path = dir.file(c.file);
+    std::filesystem::remove(path);
+    if (c.format) ASSERT_TRUE(audio_fixture::write_tone(path, c.format, 1, 8000, 200));
+    else audio_fixture::write_bytes(path, {'R', 'I', 'F', 'F', 1, 2, 3});
+    EXPECT_EXIT(check_sound_files(), testing::ExitedWithCode(c.status),
+                std::string("^pennuzzo: sound \"[^\n]*") + c.file + "\": [^\n]*\n$");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(std::filesystem::path(PENNUZZO_ASSET_DIR) / c.file, path);
+  }
+  use_runtime_folders({});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The ".vfx" parser on texts in memory: header rules, key-to-field mapping, pixel wrapping,
-// and damaged or oversized blocks that must refuse the file.
+// damaged or oversized blocks that must refuse the file, and values beyond the effect's
+// bounds that are brought within them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@ struct Parsed {
   bool ok = false;
   std::vector<VfxEmitterDescription> blocks;
   std::string why;
+  std::string capped;
 };
 
 Parsed parse(const std::string& text) {
@@ -25,7 +27,7 @@ Parsed parse(const std::string& text) {
     ADD_FAILURE() << "fmemopen failed";
     return p;
   }
-  p.ok = parse_vfx(f, copy.size(), p.blocks, p.why);
+  p.ok = parse_vfx(f, copy.size(), p.blocks, p.why, p.capped);
   std::fclose(f);
   return p;
 }
@@ -171,49 +173,140 @@ TEST(VfxFile, DamagedOrOversizedBlocksRefuseTheFile) {
   }
 }
 
-// Values past what the scene can draw at full rate refuse the file with one line naming the
-// key; the bounds themselves are accepted.
-TEST(VfxFile, ValuesBeyondTheDrawableBoundsRefuseTheFile) {
+// What the format allows (its own default particles_limit of 999, long lifetimes) and values
+// past what the scene keeps load within the bounds, with one line naming each value changed.
+TEST(VfxFile, ValuesBeyondTheBoundsAreKeptWithinThem) {
   const std::string good = vfx_block();
-  const std::string most = std::to_string(kVfxMaxParticles);
+  const int most = kVfxMaxParticles;
   struct Case {
     std::string block;
-    const char* names;  // the key the diagnostic names; null when the block is accepted
+    const char* names;  // what the line must name; null when nothing is changed
+    int limit;          // the particles_limit kept
+    int bursts[2];
+    float spawn_time[2];
+    float lifetime[2];
   };
   const Case cases[] = {
-      {replaced(good, "particles_limit: 50", "particles_limit: 1000000000"), "particles_limit"},
-      {replaced(good, "particles_limit: 50", "particles_limit: -1"), "particles_limit"},
-      {replaced(good, "particles_limit: 50", "particles_limit: " + most), nullptr},
-      {replaced(good, "spawn_particles: 2 5", "spawn_particles: 2 " + std::to_string(kVfxMaxParticles + 1)),
-       "spawn_particles"},
-      {replaced(good, "spawn_particles: 2 5", "spawn_particles: -3 5"), "spawn_particles"},
-      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: -0.5 0.75"), "spawn_time"},
-      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0.5 nan"), "spawn_time"},
-      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0 0"), nullptr},
-      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 3 1e30"), "particles_timelife"},
-      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 3 inf"), "particles_timelife"},
-      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 0 60"), nullptr},
+      {good, nullptr, 50, {2, 5}, {0.5f, 0.75f}, {3, 4}},
+      {replaced(good, "particles_limit: 50", "particles_limit: 999"),
+       "particles_limit 999 -> 128",
+       most,
+       {2, 5},
+       {0.5f, 0.75f},
+       {3, 4}},
+      {replaced(good, "particles_limit: 50", "particles_limit: 1000000000"),
+       "particles_limit 1000000000 -> 128",
+       most,
+       {2, 5},
+       {0.5f, 0.75f},
+       {3, 4}},
+      {replaced(good, "particles_limit: 50", "particles_limit: -1"),
+       "particles_limit -1 -> 128",
+       most,
+       {2, 5},
+       {0.5f, 0.75f},
+       {3, 4}},
+      {replaced(good, "particles_limit: 50", "particles_limit: " + std::to_string(most)),
+       nullptr,
+       most,
+       {2, 5},
+       {0.5f, 0.75f},
+       {3, 4}},
+      {replaced(good, "spawn_particles: 2 5", "spawn_particles: -3 1000000"),
+       "spawn_particles -3 -> 0",
+       50,
+       {0, most},
+       {0.5f, 0.75f},
+       {3, 4}},
+      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: -0.5 nan"),
+       "spawn_time -0.5 -> 0",
+       50,
+       {2, 5},
+       {0, 0},
+       {3, 4}},
+      {replaced(good, "spawn_time: 0.5 0.75", "spawn_time: 0 1e9"),
+       "spawn_time 1e+09 -> 3600",
+       50,
+       {2, 5},
+       {0, 3600},
+       {3, 4}},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 90 600"),
+       nullptr,
+       50,
+       {2, 5},
+       {0.5f, 0.75f},
+       {90, 600}},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: 3 inf"),
+       "particles_timelife inf -> 3600",
+       50,
+       {2, 5},
+       {0.5f, 0.75f},
+       {3, kVfxMaxLifetime}},
+      {replaced(good, "particles_timelife: 3 4", "particles_timelife: -1 1e30"),
+       "particles_timelife -1 -> 0",
+       50,
+       {2, 5},
+       {0.5f, 0.75f},
+       {0, kVfxMaxLifetime}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block.substr(c.block.find("particles_limit")));
     const Parsed p = parse(vfx_header() + c.block);
-    EXPECT_EQ(p.ok, c.names == nullptr) << p.why;
-    if (c.names) {
-      EXPECT_NE(p.why.find(c.names), std::string::npos) << p.why;
-      EXPECT_EQ(p.why.find('\n'), std::string::npos);
-    }
+    ASSERT_TRUE(p.ok) << p.why;
+    ASSERT_EQ(p.blocks.size(), 1u);
+    const VortexParticlesFX& e = p.blocks[0].emitter;
+    EXPECT_EQ(e.particles_limit, c.limit);
+    EXPECT_EQ(e.spawn_particles[0], c.bursts[0]);
+    EXPECT_EQ(e.spawn_particles[1], c.bursts[1]);
+    EXPECT_EQ(e.spawn_time[0], c.spawn_time[0]);
+    EXPECT_EQ(e.spawn_time[1], c.spawn_time[1]);
+    EXPECT_EQ(e.particles_timelife[0], c.lifetime[0]);
+    EXPECT_EQ(e.particles_timelife[1], c.lifetime[1]);
+    if (c.names) EXPECT_NE(p.capped.find(c.names), std::string::npos) << p.capped;
+    else EXPECT_EQ(p.capped, "");
+    EXPECT_EQ(p.capped.find('\n'), std::string::npos);
   }
-  // The bound holds for the emitters together, and for their number.
-  const std::string share = vfx_block("1 1 1 255 255 255 255", kVfxMaxParticles / kVfxMaxEmitters);
+}
+
+std::vector<int> limits_of(const Parsed& p) {
+  std::vector<int> limits;
+  for (const VfxEmitterDescription& d : p.blocks) limits.push_back(d.emitter.particles_limit);
+  return limits;
+}
+
+// The emitters share the bound: what one asks within its share it keeps; the first
+// kVfxMaxEmitters are kept, and a damaged block past them still refuses the file.
+TEST(VfxFile, EmittersShareTheBoundAndTheFirstOnesAreKept) {
+  auto block = [](int limit) { return vfx_block("1 1 1 255 255 255 255", limit); };
+  struct Case {
+    std::vector<int> asked;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {{16, 16, 16, 16, 16, 16, 16, 16}, {16, 16, 16, 16, 16, 16, 16, 16}},
+      {{999, 999}, {64, 64}},
+      {{10, 999}, {10, 118}},
+      {{60, 6}, {60, 6}},
+      {{100, 100, 5}, {61, 61, 5}},
+      {{-1, 0, 999}, {64, 0, 64}},
+  };
+  for (const Case& c : cases) {
+    std::string text = vfx_header();
+    for (int limit : c.asked) text += block(limit);
+    const Parsed p = parse(text);
+    ASSERT_TRUE(p.ok) << p.why;
+    EXPECT_EQ(limits_of(p), c.kept) << text;
+    EXPECT_EQ(p.capped.empty(), c.asked == c.kept) << p.capped;
+  }
   std::string many = vfx_header();
-  for (int i = 0; i < kVfxMaxEmitters; ++i) many += share;
-  EXPECT_TRUE(parse(many).ok) << parse(many).why;
-  const Parsed too_many = parse(many + vfx_block("1 1 1 255 255 255 255", 0));
-  EXPECT_FALSE(too_many.ok);
-  EXPECT_NE(too_many.why.find("emitters"), std::string::npos) << too_many.why;
-  const Parsed too_much = parse(vfx_header() + share + vfx_block("1 1 1 255 255 255 255", kVfxMaxParticles));
-  EXPECT_FALSE(too_much.ok);
-  EXPECT_NE(too_much.why.find("add up"), std::string::npos) << too_much.why;
+  for (int i = 0; i < 12; ++i) many += block(i);
+  const Parsed kept = parse(many);
+  ASSERT_TRUE(kept.ok) << kept.why;
+  EXPECT_EQ(limits_of(kept), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_NE(kept.capped.find("12 emitters, the first 8 kept"), std::string::npos) << kept.capped;
+  const Parsed damaged = parse(many + "texture: 1 1 0 1 2 3");
+  EXPECT_FALSE(damaged.ok);
+  EXPECT_NE(damaged.why.find("emitter 13"), std::string::npos) << damaged.why;
 }
 
 }  // namespace
