@@ -91,8 +91,8 @@ bool tick_due(std::uint64_t last_frame_or_tick_ns, std::uint64_t now_ns);
 void background_tick(std::uint64_t now_ns);
 void between_frames(std::uint64_t now_ns);
 std::uint64_t next_tick_ns();
-// Every frame that ran: when, and how many pixels it put on screen (its whole window today;
-// a frame that redraws only what changed reports that area, one that presents nothing 0).
+// Every frame that ran: when, and how many pixels it put on screen (a whole frame its window,
+// a frame that redraws only what changed that area, one that presents nothing 0).
 void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels);
 // The toolkit's window-status callback: hidden or fully covered windows are not drawn, so
 // no frames are asked for; shown again, a whole frame is drawn at once.

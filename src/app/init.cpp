@@ -54,9 +54,6 @@ namespace {
 
 void set_graphics_state() {
   glShadeModel(GL_FLAT);
-  glClearDepth(1.0);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glEnable(GL_TEXTURE_2D);
 }

@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
   // However the program ends (a termination signal, the window closed), captured sound is
   // complete and the device released.
   std::atexit(close_audio_device);
-  AudioEngine.initialize();
   // Registered after the events are loaded, so it runs before the calendar is destroyed: what
   // was typed into an event open in the editor survives the window closed or a SIGTERM, and
   // a save still running is finished.

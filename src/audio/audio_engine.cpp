@@ -52,10 +52,6 @@ bool valid_slot(int slot) { return slot >= 0 && slot <= 9; }
 
 }  // namespace
 
-void SoundSlotTable::initialize() {
-  if (!initialized) initialized = true;
-}
-
 // A slot that is not occupied holds no names of its own: the names it remembers may have
 // been handed to another slot's objects since, so they are never deleted a second time.
 void SoundSlotTable::spawn_static(int slot, const char* file, bool loop) {

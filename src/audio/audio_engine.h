@@ -5,7 +5,6 @@
 
 class SoundSlotTable {
  public:
-  void initialize();
   // Replaces what the slot held with `file` and plays it; slots outside 0..9 are ignored.
   void spawn_static(int slot, const char* file, bool loop);
   // Silences and releases the slot.
@@ -14,7 +13,6 @@ class SoundSlotTable {
   bool playing(int slot) const;
 
   Sound static_sounds[10];
-  bool initialized;
   bool occupied[10];          // the slot holds names of its own (a released slot holds none)
   const char* last_file[10];  // the file last started in each slot, for tests and diagnostics
   unsigned spawn_count[10];   // sounds started in each slot since start-up

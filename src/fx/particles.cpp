@@ -171,7 +171,6 @@ void VortexParticlesFX::draw_particle(const Particle& p) const {
   // clang-format off
   glPushMatrix();
     glTranslatef(p.position.x, p.position.y, p.position.z);
-    apply_billboard(p.position.x, p.position.y, p.position.z);
     const float angle = particle_random_rot == 0 ? p.rotation : static_cast<float>(std::rand() % 360);
     glRotatef(angle, 0, 0, 1);
     glColor4ub(colour_byte(rate_interpole(p.color_end[0], p.color_start[0], rate)),
@@ -183,8 +182,6 @@ void VortexParticlesFX::draw_particle(const Particle& p) const {
   glPopMatrix();
   // clang-format on
 }
-
-void VortexParticlesFX::apply_billboard(float, float, float) {}
 
 // Two triangles over (-h, -h)..(h, h); the vertex array is left enabled.
 void VortexParticlesFX::render_particle(float h) {

@@ -14,18 +14,6 @@
 VortexFX sleep_fx;
 VortexFX smoke_fx;
 
-namespace VFX {
-float* watcher_x = nullptr;
-float* watcher_y = nullptr;
-float* watcher_z = nullptr;
-
-void SetWatcher(float* x, float* y, float* z) {
-  watcher_x = x;
-  watcher_y = y;
-  watcher_z = z;
-}
-}  // namespace VFX
-
 namespace {
 
 std::uint64_t file_size(std::FILE* f) {

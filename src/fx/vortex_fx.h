@@ -8,15 +8,6 @@
 #include <cstddef>
 #include <list>
 
-namespace VFX {
-// The viewer's coordinates, registered at start-up; nothing draws from them (particles face
-// the screen in the orthographic view).
-extern float* watcher_x;
-extern float* watcher_y;
-extern float* watcher_z;
-void SetWatcher(float* x, float* y, float* z);
-}  // namespace VFX
-
 // One emitter: spawns bursts of textured particles and moves, tints, fades and retires them.
 // Every setting from the file is a pair of bounds; each particle draws its own value between
 // them with rand() % 101 as a percentage. Times are effect time (the sum of the dt given).
@@ -55,8 +46,6 @@ class VortexParticlesFX {
 
   // Draws a square of half-size h with the bound texture and current colour.
   static void render_particle(float h);
-  // Particles lie in the x-y plane of the model-view: the transform is left unchanged.
-  static void apply_billboard(float x, float y, float z);
 
   int texture_width = 0, texture_height = 0;
   GLuint texture = 0;

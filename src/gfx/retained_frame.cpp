@@ -495,4 +495,3 @@ DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
   return damage;
 }
 
-const FrameRecord& current_frame_record() { return recording ? recorded() : presented(); }

@@ -117,5 +117,3 @@ void mark_static_layers();
 // Returns the region drawn, empty when nothing changed. The list becomes the last
 // presented frame.
 DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept);
-// The frame list being recorded, or the last one finished.
-const FrameRecord& current_frame_record();

@@ -52,7 +52,6 @@ std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
 
 void set_desktop_notices(bool on) { enabled = on; }
 
-// Read from the environment for now; a settings file can take its place here.
 bool desktop_notices_setting() {
   const char* value = std::getenv("PENNUZZO_NOTIFICATIONS");
   return !(value && std::strcmp(value, "0") == 0);

@@ -144,8 +144,6 @@ void forget_sprite_crops() { known_crops.clear(); }
 
 void set_sprite_cropping(bool on) { cropping_on = on; }
 
-bool sprite_cropping() { return cropping_on; }
-
 void draw_quad_cropped(GLuint texture, float left, float right, float bottom, float top) {
   if (!cropping_on) {
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -37,7 +37,6 @@ void forget_sprite_crops();
 
 // Off, the scene draws whole quads exactly as DrawRect (kept for comparison and benches).
 void set_sprite_cropping(bool on);
-bool sprite_cropping();
 
 // Binds `texture` and draws what DrawRect(w, h, top) would draw with it.
 void DrawRectCropped(GLuint texture, float w, float h, float top);

@@ -14,9 +14,7 @@ struct DesktopPoint {
 // The pointer's position now; (0, 0) when no display can be queried.
 DesktopPoint desktop_pointer();
 
-// The window whose place desktop_pointer reports (an X window id; 0 for none).
-void set_pointer_window(unsigned long window);
-// The same for the window of the current GL context.
+// The window whose place desktop_pointer reports: the window of the current GL context.
 void set_pointer_window_to_current_drawable();
 
 // Tests pin the pointer (and the window's place) to fixed values; nullptr unpins.

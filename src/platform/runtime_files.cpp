@@ -88,7 +88,6 @@ RuntimeLookup runtime_lookup_of_process() {
 
 void use_runtime_folders(const RuntimeFolders& folders) { current = folders; }
 
-const RuntimeFolders& runtime_folders() { return current; }
 
 std::string asset_path(const std::string& name) { return current.assets + name; }
 

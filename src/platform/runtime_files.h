@@ -32,7 +32,6 @@ bool folder_holds_runtime_files(const std::string& folder);
 
 // The folders in use (default: the working directory for both).
 void use_runtime_folders(const RuntimeFolders& folders);
-const RuntimeFolders& runtime_folders();
 // The path a runtime file named `name` is opened by.
 std::string asset_path(const std::string& name);
 // Pictures at twice the size sit in the runtime folder's 2x/ and are used, when asked for,
