@@ -74,9 +74,9 @@ Child spawn(const std::vector<std::string>& command, const std::string& dir,
             const std::vector<std::string>& extra_env) {
   int fds[2];
   if (pipe(fds) != 0) std::exit(1);
-  std::vector<std::string> env;
+  // The first of two entries of one name is the one getenv finds: the bench's own go first.
+  std::vector<std::string> env = extra_env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
   Child child;
   child.pid = fork();
   if (child.pid == 0) {

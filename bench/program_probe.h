@@ -52,8 +52,8 @@ struct Child {
   int stderr_fd = -1;
 };
 
-// Starts `command` in `dir` with the bench's environment plus `extra_env`; its stderr comes
-// back through a pipe.
+// Starts `command` in `dir` with the bench's environment, `extra_env` overriding it; its
+// stderr comes back through a pipe.
 Child spawn(const std::vector<std::string>& command, const std::string& dir, const std::vector<std::string>& extra_env);
 // SIGTERM, and waits for it.
 void stop(const Child& child);
