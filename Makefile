@@ -56,6 +56,7 @@ bench: build
 	scripts/with-xvfb.sh $(BUILD)/bench/frame_cost $(BENCH_SECONDS) $(BENCH_LEFT_ALONE_SECONDS)
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_frame_cost
 	cd $(BUILD)/assets && ../../scripts/with-xvfb.sh ../bench/home_events_cost
+	scripts/with-xvfb.sh $(BUILD)/bench/calendar_size_cost $(BENCH_SECONDS)
 
 # clang-format and clang-tidy (needs the build's compile_commands.json).
 lint: build

@@ -11,149 +11,24 @@
 // PENNUZZO_BENCH_PROGRAM names another build of the program to measure instead;
 // PENNUZZO_BENCH_BASELINE names an older build measured too, in the same run, beside it.
 // Prints figures only; nothing here passes or fails.
-#include <GL/freeglut.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/app.h"
-
-extern char** environ;
+#include "program_probe.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// CPU seconds (user + system, all threads) a process has used so far.
-double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string skip;
-  for (int i = 3; i <= 13; ++i) fields >> skip;  // state .. cmajflt
-  double utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Peak resident memory of a process so far, in MiB (VmHWM).
-double peak_mib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
-struct Child {
-  pid_t pid = -1;
-  int stderr_fd = -1;
-};
-
-Child spawn(const std::vector<std::string>& command, const std::string& dir,
-            const std::vector<std::string>& extra_env) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  Child child;
-  child.pid = fork();
-  if (child.pid == 0) {
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv, envp;
-    for (const std::string& c : command) argv.push_back(const_cast<char*>(c.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  child.stderr_fd = fds[0];
-  return child;
-}
-
-void stop(const Child& child) {
-  kill(child.pid, SIGTERM);
-  waitpid(child.pid, nullptr, 0);
-  close(child.stderr_fd);
-}
-
-// The pointer and the left button through XTest, in pixels of the centred 300 x 300 window.
-class Pointer {
- public:
-  Pointer() : display_(XOpenDisplay(nullptr)) {
-    if (!display_) std::exit(1);
-    left_ = (DisplayWidth(display_, DefaultScreen(display_)) - 300) / 2;
-    top_ = (DisplayHeight(display_, DefaultScreen(display_)) - 300) / 2;
-  }
-  ~Pointer() { XCloseDisplay(display_); }
-  void move(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, left_ + x, top_ + y, 0);
-    XFlush(display_);
-  }
-  // A click on a point of the 512-unit screen, held a tenth of a second.
-  void click_screen(float sx, float sy) {
-    move(static_cast<int>(sx * 300 / 512), static_cast<int>((512 - sy) * 300 / 512));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
-
- private:
-  Display* display_;
-  int left_ = 0, top_ = 0;
-};
-
-void park_pointer_outside(Pointer& pointer) { pointer.move(-200, -200); }
-
-// The child's stderr, gathered as it comes (the first-frame line, counter lines).
-class StderrLog {
- public:
-  explicit StderrLog(int fd) : fd_(fd) {}
-  const std::string& read_now(int wait_ms = 0) {
-    pollfd p{fd_, POLLIN, 0};
-    while (poll(&p, 1, wait_ms) > 0) {
-      char buffer[512];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text_.append(buffer, static_cast<std::size_t>(n));
-      wait_ms = 0;
-    }
-    return text_;
-  }
-
- private:
-  int fd_;
-  std::string text_;
-};
+using namespace probe;
 
 struct Counters {
   bool known = false;
@@ -206,23 +81,6 @@ Figure measure_still(const Child& child, StderrLog* log, double seconds) {
   return measure_state(child, log, seconds, [] {});
 }
 
-// The program's window, found by its title among the root's children (no window manager).
-Window find_program_window(Display* display) {
-  Window root_return = 0, parent_return = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent_return, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name) {
-      if (std::strcmp(name, "Pennuzzo Assistant") == 0) found = children[i];
-      XFree(name);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 enum State { kCalm, kLeftAlone, kPointerMoving, kEventList, kQuiz, kHidden, kStateCount };
 constexpr const char* kStateNames[kStateCount] = {
     "calm, awake", "left alone (dozing, z's)", "pointer moving", "event list, idle", "quiz, idle", "hidden (unmapped)"};
@@ -249,8 +107,7 @@ ProgramFigures measure_program(const std::string& program, const std::string& di
   StderrLog log(child.stderr_fd);
   StderrLog* counter_log = counters ? &log : nullptr;
   ProgramFigures m;
-  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {}
-  m.first_frame_s = seconds_since(start);
+  m.first_frame_s = wait_first_frame(log, start);
   std::this_thread::sleep_for(std::chrono::duration<double>(kCalmAfterSeconds + 1));
   m.states[kCalm] = measure_still(child, counter_log, seconds);
   int step = 0;
@@ -290,11 +147,10 @@ struct Other {
 // The yardstick: started from this binary, its own clear-and-swap loop, measured still.
 Other measure_yardstick(const std::string& self, const std::string& dir, double seconds) {
   const auto start = Clock::now();
-  const Child child = spawn({self, "--yardstick"}, dir, {"LP_NUM_THREADS=0", "ALSOFT_DRIVERS=null"});
+  const Child child = spawn({self, "--yardstick"}, dir, yardstick_env());
   StderrLog log(child.stderr_fd);
   Other y;
-  while (seconds_since(start) < 30 && log.read_now(50).find("first frame presented") == std::string::npos) {}
-  y.first_frame_s = seconds_since(start);
+  y.first_frame_s = wait_first_frame(log, start);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   y.still = measure_still(child, nullptr, seconds);
   y.peak_mib = peak_mib(child.pid);
@@ -314,44 +170,6 @@ Other measure_peer(const std::string& path, double seconds, Pointer& pointer) {
   p.peak_mib = peak_mib(child.pid);
   stop(child);
   return p;
-}
-
-// The yardstick's loop: one 300 x 300 window cleared and swapped on a 60-per-second grid.
-std::uint64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-void yardstick_display() {
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glFinish();
-  glutSwapBuffers();
-  static bool reported = false;
-  if (!reported) std::fprintf(stderr, "pennuzzo: first frame presented\n");
-  reported = true;
-}
-
-void yardstick_idle() {
-  static std::uint64_t next = now_ns();
-  next += 1000000000ull / 60;
-  const std::uint64_t now = now_ns();
-  if (next < now) next = now;
-  const timespec until{static_cast<time_t>(next / 1000000000ull), static_cast<long>(next % 1000000000ull)};
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-  glutPostRedisplay();
-}
-
-int run_yardstick(int argc, char** argv) {
-  glutInit(&argc, argv);
-  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
-  glutInitWindowSize(300, 300);
-  glutCreateWindow("frame_cost yardstick");
-  glutDisplayFunc(yardstick_display);
-  glutIdleFunc(yardstick_idle);
-  glutMainLoop();
-  return 0;
 }
 
 void print_figure(const char* name, const Figure& f, double yardstick, const Figure* baseline = nullptr) {

@@ -7,7 +7,8 @@
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented;
 // PENNUZZO_REPORT_SCREENS=1 one line each time a frame of another screen is presented (the
 // end-to-end tests read which screen a click opened); PENNUZZO_REPORT_FRAMES=1, about once a
-// second, the frames run and presented and the window pixels drawn since the last line.
+// second, the frames run and presented and the window pixels drawn since the last line;
+// PENNUZZO_REPORT_FRAME_TIMES=1 one line per frame, when it began and how long it took.
 #include <GL/freeglut.h>
 
 #include <cstdint>
@@ -181,6 +182,14 @@ void report_frame_figures() {
   presented_before = frames_presented();
 }
 
+// Monotonic microseconds, so a benchmark can find the longest frame of a moment it chose.
+void report_frame_time(std::uint64_t began_ns) {
+  static const bool reporting = env_switch_on("PENNUZZO_REPORT_FRAME_TIMES");
+  if (!reporting) return;
+  std::fprintf(stderr, "pennuzzo: frame at %llu us took %llu us\n", static_cast<unsigned long long>(began_ns / 1000),
+               static_cast<unsigned long long>((monotonic_ns() - began_ns) / 1000));
+}
+
 void report_first_frame_once() {
   static bool reported = false;
   if (reported) return;
@@ -216,6 +225,7 @@ void leave_at_exit() {
 }
 
 void display() {
+  const std::uint64_t began_ns = monotonic_ns();
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();
   FrameInput in = take_frame_input();
@@ -249,4 +259,5 @@ void display() {
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   schedule_next_frame();
+  report_frame_time(began_ns);
 }
