@@ -65,7 +65,7 @@ lint: build
 format:
 	bash scripts/format.sh
 
-ci: test test-robustness test-asan fuzz-smoke
+ci: test lint test-robustness test-asan fuzz-smoke
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "calendar/due_times.h"
+#include "calendar/notices.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
 #include "program_probe.h"

@@ -7,23 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/local_time.h"
 
-// Saves run on a thread of their own, one after another: the frame never waits on a disk.
-// A save asked for while one runs replaces any still waiting (it holds the newer events).
+// Saves run on a thread of their own, one after another: the frame never waits on a disk,
+// nor on copying a large calendar. The copy is taken by this thread when the save starts, so
+// a save asked for while one runs writes the events as they are then.
 class CalendarSaver {
  public:
-  explicit CalendarSaver(EventStore& store) : store_(store) {}
+  using Snapshot = std::function<std::vector<Event>(double reminder_clock)>;
+  CalendarSaver(EventStore& store, Snapshot snapshot) : store_(store), snapshot_(std::move(snapshot)) {}
   ~CalendarSaver() { stop(); }
 
-  void submit(std::vector<Event> events) {
+  // reminder_clock: the calendar's reminder clock as the save is asked for.
+  void submit(double reminder_clock) {
     {
       std::lock_guard lock(mutex_);
-      pending_ = std::move(events);
+      pending_ = reminder_clock;
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
@@ -52,11 +56,11 @@ class CalendarSaver {
     for (;;) {
       wake_.wait(lock, [this] { return pending_ || stopping_; });
       if (!pending_) return;
-      std::vector<Event> events = std::move(*pending_);
+      const double reminder_clock = *pending_;
       pending_.reset();
       busy_ = true;
       lock.unlock();
-      const bool saved = store_.save(events);
+      const bool saved = store_.save(snapshot_(reminder_clock));
       failed_.store(!saved);
       if (saved && reporting_saves()) std::fprintf(stderr, "pennuzzo: calendar saved\n");
       lock.lock();
@@ -74,9 +78,10 @@ class CalendarSaver {
   }
 
   EventStore& store_;
+  Snapshot snapshot_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::optional<std::vector<Event>> pending_;
+  std::optional<double> pending_;
   bool busy_ = false;
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
@@ -95,7 +100,8 @@ bool is_reminder(const Event& event) { return event.type == kTypeReminder; }
 
 }  // namespace
 
-Calendar::Calendar() : saver_(std::make_unique<CalendarSaver>(store_)) {}
+Calendar::Calendar()
+    : saver_(std::make_unique<CalendarSaver>(store_, [this](double clock) { return snapshot_at(clock); })) {}
 Calendar::~Calendar() = default;
 
 Calendar& calendar() {
@@ -105,43 +111,45 @@ Calendar& calendar() {
 
 LoadOutcome Calendar::load(const std::string& path) {
   finish_saves();
-  clear();
-  const LoadOutcome outcome = store_.load(path, events_);
+  std::list<Event> loaded;
+  const LoadOutcome outcome = store_.load(path, loaded);
   const std::tm now = local_time_now();
-  for (Event& event : events_) {
-    assume_told_before(event, now);
-    if (is_reminder(event)) plans_[&event].reminder_base = reminder_clock_ - event.remind_timer;
-  }
-  plan_all(now);
+  for (Event& event : loaded) assume_told_before(event, now);
+  set_events(std::move(loaded));
   return outcome;
 }
 
 // A calendar never loaded from a file (tests) has nowhere to be saved.
 void Calendar::save() {
-  if (!store_.path().empty()) saver_->submit(snapshot());
+  if (!store_.path().empty()) saver_->submit(reminder_clock_);
 }
 
 void Calendar::finish_saves() { saver_->wait_idle(); }
 
 bool Calendar::save_failed() const { return saver_->failed(); }
 
-std::vector<Event> Calendar::snapshot() const {
+std::vector<Event> Calendar::snapshot() const { return snapshot_at(reminder_clock_); }
+
+// On the saver's thread: the frame thread changes events and the plans' keys only under the
+// lock, and the scan writes neither an event nor a plan's reminder base.
+std::vector<Event> Calendar::snapshot_at(double reminder_clock) const {
+  std::lock_guard lock(events_mutex_);
   std::vector<Event> copy(events_.begin(), events_.end());
   auto original = events_.begin();
   for (Event& event : copy) {
-    if (is_reminder(event)) event.remind_timer = reminder_timer(*original);
+    if (is_reminder(event)) event.remind_timer = reminder_timer(*original, reminder_clock);
     ++original;
   }
   return copy;
 }
 
-float Calendar::reminder_timer(const Event& event) const {
+float Calendar::reminder_timer(const Event& event, double reminder_clock) const {
   const auto plan = plans_.find(&event);
   if (plan == plans_.end()) return event.remind_timer;
-  return static_cast<float>(reminder_clock_ - plan->second.reminder_base);
+  return static_cast<float>(reminder_clock - plan->second.reminder_base);
 }
 
-void Calendar::materialise_timer(Event& event) const { event.remind_timer = reminder_timer(event); }
+Calendar::Plan& Calendar::plan_of(const Event* event) { return plans_.find(event)->second; }
 
 Event* Calendar::stored(const Event* event) {
   if (!contains(event)) return nullptr;
@@ -149,13 +157,19 @@ Event* Calendar::stored(const Event* event) {
 }
 
 const Event* Calendar::add(const Event& event) {
-  events_.push_back(event);
-  Event& added = events_.back();
-  plans_[&added] = Plan{};
-  if (is_reminder(added)) plans_[&added].reminder_base = reminder_clock_ - added.remind_timer;
   const std::tm now = local_time_now();
+  {
+    std::lock_guard lock(events_mutex_);
+    events_.push_back(event);
+    Plan fresh;
+    fresh.at = std::prev(events_.end());
+    fresh.reminder_base = reminder_clock_ - event.remind_timer;
+    plans_.emplace(&events_.back(), fresh);
+  }
+  Event& added = events_.back();
   plan(added, now, instant_of(now));
-  changed();
+  insert_row(&added, now);
+  save();
   return &added;
 }
 
@@ -164,37 +178,52 @@ void Calendar::replace(const Event* target, const Event& edited) {
   if (!event) return;
   const std::tm now = local_time_now();
   unplan(*event);
+  erase_row(event);
   const bool rescheduled = edited.type == kTypeWeekly &&
                            (event->type != kTypeWeekly || event->wday != edited.wday ||
                             event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
-  *event = edited;
-  if (rescheduled) arm_weekly_from_today(*event, now);
-  if (is_reminder(*event)) plans_[event].reminder_base = reminder_clock_ - event->remind_timer;
+  {
+    std::lock_guard lock(events_mutex_);
+    *event = edited;
+    if (rescheduled) arm_weekly_from_today(*event, now);
+    plan_of(event).reminder_base = reminder_clock_ - event->remind_timer;
+  }
   plan(*event, now, instant_of(now));
-  changed();
+  insert_row(event, now);
+  save();
 }
 
 void Calendar::remove(const Event* target) {
   Event* event = stored(target);
   if (!event) return;
   unplan(*event);
-  plans_.erase(event);
+  erase_row(event);
   notices_.erase(std::remove_if(notices_.begin(), notices_.end(), [&](const Notice& n) { return n.event == event; }),
                  notices_.end());
-  events_.remove_if([&](const Event& e) { return &e == event; });
-  changed();
+  {
+    std::lock_guard lock(events_mutex_);
+    const auto at = plan_of(event).at;
+    plans_.erase(event);
+    events_.erase(at);
+  }
+  save();
 }
 
 double Calendar::see(const Event* target, const std::tm& now) {
   Event* event = stored(target);
   if (!event) return kNoTimeToday;
   double left = minutes_left(*event, now);
-  const bool seen[3] = {event->notified_60, event->notified_30, event->notified_due};
-  record_seen_notices(*event, left);
-  if (seen[0] != event->notified_60 || seen[1] != event->notified_30 || seen[2] != event->notified_due) {
-    unplan(*event);
-    plan(*event, now, instant_of(now));
+  Event seen = *event;
+  record_seen_notices(seen, left);
+  if (seen.notified_60 == event->notified_60 && seen.notified_30 == event->notified_30 &&
+      seen.notified_due == event->notified_due)
+    return left;
+  unplan(*event);
+  {
+    std::lock_guard lock(events_mutex_);
+    *event = seen;
   }
+  plan(*event, now, instant_of(now));
   return left;
 }
 
@@ -202,18 +231,26 @@ void Calendar::dismiss(const Event* target, const std::tm& now) {
   Event* event = stored(target);
   if (!event) return;
   const double left = see(target, now);
-  if (dismiss_seen_event(*event, left, now)) {
+  Event told = *event;
+  if (dismiss_seen_event(told, left, now)) {
     remove(event);
     return;
   }
   unplan(*event);
+  {
+    std::lock_guard lock(events_mutex_);
+    *event = told;
+  }
   plan(*event, now, instant_of(now));
-  changed();
+  save();
 }
 
 void Calendar::clear() {
-  events_.clear();
-  plans_.clear();
+  {
+    std::lock_guard lock(events_mutex_);
+    events_.clear();
+    plans_.clear();
+  }
   schedule_.clear();
   reminder_schedule_.clear();
   active_.clear();
@@ -225,9 +262,16 @@ void Calendar::clear() {
 
 void Calendar::set_events(std::list<Event> events) {
   clear();
-  events_ = std::move(events);
-  for (Event& event : events_)
-    if (is_reminder(event)) plans_[&event].reminder_base = reminder_clock_ - event.remind_timer;
+  {
+    std::lock_guard lock(events_mutex_);
+    events_ = std::move(events);
+    for (auto at = events_.begin(); at != events_.end(); ++at) {
+      Plan fresh;
+      fresh.at = at;
+      fresh.reminder_base = reminder_clock_ - at->remind_timer;
+      plans_.emplace(&*at, fresh);
+    }
+  }
   plan_all(local_time_now());
 }
 
@@ -237,16 +281,12 @@ bool Calendar::save_and_wait() {
   return !save_failed();
 }
 
-void Calendar::changed() {
-  rows_sorted_ = false;
-  save();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Plans
 
 void Calendar::plan(Event& event, const std::tm& now, std::int64_t now_instant) {
-  Plan& p = plans_[&event];
+  Plan& p = plan_of(&event);
   if (is_reminder(event)) {
     Event timed = event;
     timed.remind_timer = static_cast<float>(reminder_clock_ - p.reminder_base);
@@ -264,7 +304,7 @@ void Calendar::plan(Event& event, const std::tm& now, std::int64_t now_instant) 
 }
 
 void Calendar::unplan(Event& event) {
-  Plan& p = plans_[&event];
+  Plan& p = plan_of(&event);
   // The event may have changed type since it was planned: both orders are cleared.
   if (p.scheduled) {
     reminder_schedule_.erase({p.reminder_key, &event});
@@ -281,7 +321,7 @@ void Calendar::plan_all(const std::tm& now) {
   active_.clear();
   const std::int64_t now_instant = instant_of(now);
   for (Event& event : events_) {
-    Plan& p = plans_[&event];
+    Plan& p = plan_of(&event);
     p.scheduled = p.active = false;
     plan(event, now, now_instant);
   }
@@ -303,7 +343,7 @@ void Calendar::note_clock(const std::tm& now, float reminder_seconds) {
 
 void Calendar::activate_due(std::int64_t now_s) {
   const auto take = [this](Event* event) {
-    Plan& p = plans_[event];
+    Plan& p = plan_of(event);
     p.scheduled = false;
     if (!p.active) active_.push_back(event);
     p.active = true;
@@ -324,8 +364,10 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
   notices_.clear();
   std::vector<Event*> still_active;
   for (Event* event : active_) {
-    if (is_reminder(*event)) materialise_timer(*event);
-    const auto kind = notice_owed(*event, now, now_instant);
+    // A reminder is judged by its timer now, on a copy: the scan never writes an event.
+    Event timed = *event;
+    if (is_reminder(timed)) timed.remind_timer = reminder_timer(*event, reminder_clock_);
+    const auto kind = notice_owed(timed, now, now_instant);
     if (kind) {
       const double left = is_reminder(*event) ? kNoTimeToday : notice_minutes_left(*event, now, now_instant);
       notices_.push_back({event, *kind, left});
@@ -333,7 +375,7 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
       continue;
     }
     // Owed nothing now: back in the order, never earlier than the next second.
-    Plan& p = plans_[event];
+    Plan& p = plan_of(event);
     p.active = false;
     plan(*event, now, now_instant);
     if (p.scheduled && !is_reminder(*event) && p.due_key <= now_s) {
@@ -390,4 +432,27 @@ void Calendar::sort_rows(const std::tm& now) {
 const Event& Calendar::row(std::size_t index, const std::tm& now) {
   if (!rows_sorted_ || rows_day_ != day_number_of(now)) sort_rows(now);
   return *rows_.at(index);
+}
+
+bool Calendar::row_before(const Event* a, const Event* b, const std::tm& now) {
+  if (is_reminder(*a)) return !is_reminder(*b);
+  if (is_reminder(*b)) return false;
+  return list_order_key(*a, now) < list_order_key(*b, now);
+}
+
+// A change moves one row: found by its key, the rows keep their order without a sort.
+void Calendar::insert_row(const Event* event, const std::tm& now) {
+  if (!rows_sorted_ || rows_day_ != day_number_of(now)) {
+    rows_sorted_ = false;
+    return;
+  }
+  const auto at = std::upper_bound(rows_.begin(), rows_.end(), event,
+                                   [&](const Event* a, const Event* b) { return row_before(a, b, now); });
+  rows_.insert(at, event);
+}
+
+void Calendar::erase_row(const Event* event) {
+  if (!rows_sorted_) return;
+  const auto at = std::find(rows_.begin(), rows_.end(), event);
+  if (at != rows_.end()) rows_.erase(at);
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -85,6 +86,7 @@ class Calendar {
 
  private:
   struct Plan {
+    std::list<Event>::iterator at;     // the event in events_
     std::int64_t due_key = kNeverDue;  // instant (appointments, weekly) in schedule_
     double reminder_key = 0;           // reminder clock value in reminder_schedule_
     double reminder_base = 0;          // reminder clock value at which its timer was 0
@@ -92,6 +94,8 @@ class Calendar {
     bool active = false;  // in active_: owed a notice at the last scan, looked at every scan
   };
   Event* stored(const Event* event);
+  Plan& plan_of(const Event* event);
+  std::vector<Event> snapshot_at(double reminder_clock) const;
   void plan(Event& event, const std::tm& now, std::int64_t now_instant);
   void unplan(Event& event);
   void plan_all(const std::tm& now);
@@ -99,10 +103,14 @@ class Calendar {
   void collect_notices(const std::tm& now, std::int64_t now_instant, std::int64_t now_s);
   void note_clock(const std::tm& now, float reminder_seconds);
   void sort_rows(const std::tm& now);
-  float reminder_timer(const Event& event) const;
-  void materialise_timer(Event& event) const;
-  void changed();
+  static bool row_before(const Event* a, const Event* b, const std::tm& now);
+  void insert_row(const Event* event, const std::tm& now);
+  void erase_row(const Event* event);
+  float reminder_timer(const Event& event, double reminder_clock) const;
 
+  // The saver's thread copies the events: the frame thread changes them, and adds or drops
+  // plans, only while holding this lock.
+  mutable std::mutex events_mutex_;
   std::list<Event> events_;  // node-based: an event's address stays while it is kept
   std::unordered_map<const Event*, Plan> plans_;
   std::set<std::pair<std::int64_t, Event*>> schedule_;
