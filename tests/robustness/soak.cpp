@@ -193,7 +193,6 @@ int main(int argc, char** argv) {
   open_window();
   std::srand(seed);
   open_audio_device();
-  AudioEngine.initialize();
   init();
   const std::size_t sleep_limit = particle_limit(sleep_fx), smoke_limit = particle_limit(smoke_fx);
   std::printf("soak: %.1f h of home time, %zu events, particle limits sleep %zu smoke %zu\n", hours, events.size(),

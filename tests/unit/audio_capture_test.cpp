@@ -48,7 +48,6 @@ struct Step {
   remove_at_exit(folder);
   select_wave_writer(folder, capture_path(getppid()));
   if (!open_audio_device()) std::exit(20);
-  AudioEngine.initialize();
   for (const Step& step : steps) {
     AudioEngine.spawn_static(0, step.file, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(step.wait_ms));
