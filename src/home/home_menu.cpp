@@ -18,6 +18,7 @@
 #include "home/owl_behaviour.h"
 #include "platform/browser.h"
 #include "platform/local_time.h"
+#include "platform/program_settings.h"
 #include "quiz/quiz_screen.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr float kTextSize = 10;
 
 HomeMenuState state;
-
-std::string setting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
 
 void open_site(const std::string& url) {
   open_url(url);
@@ -91,11 +87,8 @@ void print_hover_label() {
 }  // namespace
 
 const WebSettings& web_settings() {
-  static const WebSettings settings{
-      setting("PENNUZZO_SEARCH_URL", "https://duckduckgo.com/"),
-      setting("PENNUZZO_SEARCH_NAME", "DuckDuckGo"),
-      setting("PENNUZZO_DEVELOPER_URL", "https://github.com/pennuzzo-assistant"),
-  };
+  static const WebSettings settings{program_settings().search_url, program_settings().search_name,
+                                    program_settings().developer_url};
   return settings;
 }
 
@@ -118,6 +111,7 @@ std::tm home_menu(SceneClocks clocks) {
   glColor4f(1, 1, 1, 1);
   menu_entry(4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
     enable_sfx = !enable_sfx;
+    remember_sound_switch(enable_sfx);
     AudioEngine.kill_static(0);
   });
   const std::tm now = local_time_now();

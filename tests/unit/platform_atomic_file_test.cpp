@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +131,24 @@ TEST(AtomicFile, AStaleTemporaryGivesTheNewFileNeitherItsModeNorItsBytes) {
   EXPECT_EQ(file_text(root.file("settings")), "new");
   EXPECT_EQ(status_of(root.file("settings")).st_mode & 07777, 0600u);
   EXPECT_FALSE(fs::exists(stale));
+}
+
+// The settings file is written by it: a dotfiles folder's link to it survives a save.
+TEST(SettingsFile, ASaveThroughALinkKeepsTheLinkAndTheFilesMode) {
+  ScopedTempDir root;
+  fs::create_directories(root.file("dotfiles"));
+  fs::create_directories(root.file("config/pennuzzo"));
+  std::ofstream(root.file("dotfiles/settings")) << "sound = on\n";
+  ASSERT_EQ(::chmod(root.file("dotfiles/settings").c_str(), 0640), 0);
+  const fs::path path = root.file("config/pennuzzo/settings");
+  fs::create_symlink(root.file("dotfiles/settings"), path);
+  Settings muted;
+  muted.sound = false;
+  std::string why;
+  ASSERT_TRUE(save_settings_file(path.string(), muted, &why)) << why;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path))) << "the link was replaced by a file";
+  EXPECT_EQ(load_settings_file(root.file("dotfiles/settings").string()), muted);
+  EXPECT_EQ(status_of(root.file("dotfiles/settings")).st_mode & 07777, 0640u);
 }
 
 }  // namespace
