@@ -18,9 +18,8 @@
 #include "calendar/event_store.h"
 #include "engine/texture.h"
 #include "platform/desktop_window.h"
+#include "platform/program_settings.h"
 #include "platform/runtime_files.h"
-#include "platform/settings_file.h"
-#include "platform/settings_parse.h"
 #include "platform/single_instance.h"
 #include "shared/state.h"
 
@@ -31,7 +30,7 @@
 namespace {
 
 constexpr int kBaseWindowSide = 300;
-constexpr unsigned kSettingsWatchMs = 250;
+constexpr unsigned kMoveQuietMs = 300;
 constexpr unsigned kSettleMs = 1000;  // the window manager has placed the window by then
 constexpr const char* kTitle = "Pennuzzo Assistant";
 constexpr const char* kLockFile = "pennuzzo.lock";
@@ -60,42 +59,45 @@ const ToolkitOption* toolkit_option(const char* argument) {
 }
 
 InstanceLock calendar_lock;
-Settings stored;     // what the file says, with the user's changes of this run
 Settings effective;  // what this run uses: the file's settings under the environment's
 int window_side = kBaseWindowSide;
 bool placed_by_settings = false;
-// Where the window was at the last look; starts where it was put, which is no move of the user's.
-std::optional<WindowPosition> position_at_last_look;
-bool sound_at_last_look = true;
+// Where the window stands as far as the settings go: where it was put, then each place kept.
+// Unset with -geometry until the first look, which takes where the window is as no move.
+std::optional<WindowPosition> kept_position;
+std::optional<WindowPosition> latest_position;  // where the toolkit's last report of a move found it
+bool settled = false;                           // the window manager has placed the window: moves are kept as they come
+unsigned moves_seen = 0;                        // each move starts its own quiet wait; only the last one's counts
 bool geometry_given = false;  // -geometry: the user's size and place win over the settings and the scale
-std::string settings_path;
 
-void save_stored_settings() {
-  std::string why;
-  if (!save_settings_file(settings_path, stored, &why))
-    std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
+// The latest place into the settings file when it is not the kept one. Needs no X call, so
+// it also runs at exit.
+void keep_latest_position() {
+  if (!latest_position || latest_position == kept_position) return;
+  const bool first_look_after_geometry = !kept_position;
+  kept_position = latest_position;
+  if (!first_look_after_geometry) remember_window_position(*latest_position);
 }
 
-// The user's changes since the last look: where the window went, the sound switch.
-void watch_settings(int) {
-  bool changed = false;
-  // Polled: a window manager moves its frame, not the window inside it, so the toolkit is
-  // not told of most moves. One round trip a look.
-  const std::optional<WindowPosition> now = window_frame_position();
-  if (now && !position_at_last_look) {
-    position_at_last_look = now;  // placed by -geometry: where it is now is no move of the user's
-  } else if (now && now != position_at_last_look) {
-    position_at_last_look = now;
-    stored.position = now;
-    changed = true;
-  }
-  if (enable_sfx != sound_at_last_look) {
-    sound_at_last_look = enable_sfx;
-    stored.sound = enable_sfx;
-    changed = true;
-  }
-  if (changed) save_stored_settings();
-  glutTimerFunc(kSettingsWatchMs, watch_settings, 0);
+void keep_when_still(int move) {
+  if (static_cast<unsigned>(move) == moves_seen) keep_latest_position();
+}
+
+// The toolkit reports the window's moves (a window manager moving the frame sends the window
+// a synthetic ConfigureNotify). A drag sends a stream of them: the place is written once the
+// window has stood still for kMoveQuietMs, so a drag costs one write; and at exit if sooner.
+// Until the window has settled the manager's own placing comes too: the place is only noted.
+void window_moved(int, int) {
+  if (const std::optional<WindowPosition> now = window_frame_position()) latest_position = now;
+  if (!settled) return;
+  ++moves_seen;
+  glutTimerFunc(kMoveQuietMs, keep_when_still, static_cast<int>(moves_seen));
+}
+
+void settle(int) {
+  settled = true;
+  if (const std::optional<WindowPosition> now = window_frame_position()) latest_position = now;
+  keep_latest_position();  // a manager that placed the window elsewhere: that place is kept
 }
 
 // The _NET_WM_ICON payload, or why the picture could not be used (empty data and no reason: a
@@ -161,6 +163,7 @@ std::optional<std::string> display_option(int argc, char** argv) {
 }
 
 bool claim_calendar(int argc, char** argv) {
+  load_program_settings();
   const RuntimeFolders folders = locate_runtime_folders(runtime_lookup_of_process());
   use_runtime_folders(folders);
   if (!folders.found)
@@ -200,29 +203,22 @@ void start_preparing_icon() {
 int window_side_for(double scale) { return static_cast<int>(std::lround(kBaseWindowSide * scale)); }
 
 double chosen_scale(double desktop) {
-  if (const char* value = std::getenv("PENNUZZO_SCALE")) {
-    const std::optional<double> scale = parse_strict_number(value);
-    if (scale && *scale >= 0.5 && *scale <= 4) return *scale;
-    std::fprintf(stderr, "pennuzzo: PENNUZZO_SCALE=%s is not a number from 0.5 to 4; ignored\n", value);
-  }
-  return std::clamp(desktop, 0.5, 4.0);
+  const double asked = program_settings().scale;
+  return asked > 0 ? asked : std::clamp(desktop, 0.5, 4.0);
 }
 
 void prepare_window_from_settings() {
-  settings_path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  stored = load_settings_file(settings_path);
-  effective = with_environment(stored);
+  effective = program_settings().run_settings();
   enable_sfx = effective.sound;
-  sound_at_last_look = enable_sfx;
   if (geometry_given) return;  // the toolkit took size and place from it
   const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
   glutInitWindowSize(kBaseWindowSide, kBaseWindowSide);
   placed_by_settings =
       effective.position && position_on_screen(*effective.position, kBaseWindowSide, screen_w, screen_h);
-  position_at_last_look = placed_by_settings
-                              ? *effective.position
-                              : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
-  glutInitWindowPosition(position_at_last_look->x, position_at_last_look->y);
+  kept_position = placed_by_settings
+                      ? *effective.position
+                      : WindowPosition{(screen_w - kBaseWindowSide) / 2, (screen_h - kBaseWindowSide) / 2};
+  glutInitWindowPosition(kept_position->x, kept_position->y);
 }
 
 void settle_window() {
@@ -234,12 +230,14 @@ void settle_window() {
     const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
     const bool keep_place =
         placed_by_settings && position_on_screen(*effective.position, window_side, screen_w, screen_h);
-    position_at_last_look =
+    kept_position =
         keep_place ? *effective.position : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
-    place_window(*position_at_last_look, window_side);
+    place_window(*kept_position, window_side);
   }
   keep_window_square(window_side / 4);
   ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
   record_instance_window(calendar_lock, desktop_window_id());
-  glutTimerFunc(kSettleMs, watch_settings, 0);  // the first look takes the place the window settled at
+  glutPositionFunc(window_moved);
+  glutTimerFunc(kSettleMs, settle, 0);
+  std::atexit(keep_latest_position);
 }

@@ -11,7 +11,8 @@ std::optional<int> handle_command_line(int argc, char** argv);
 // The X display named by -display on the command line, if any.
 std::optional<std::string> display_option(int argc, char** argv);
 
-// Finds the runtime files and the calendar, and takes the calendar's lock. false: another
+// Reads the settings (load_program_settings), finds the runtime files and the calendar, and
+// takes the calendar's lock. false: another
 // owl keeps this calendar and was asked to come to the front; the caller exits with 0.
 bool claim_calendar(int argc, char** argv);
 
@@ -22,12 +23,12 @@ void start_preparing_icon();
 
 // The window's side in pixels at a scale (300 at 1).
 int window_side_for(double scale);
-// PENNUZZO_SCALE when it holds a number from 0.5 to 4, else the desktop's scale.
+// The settings' scale (PENNUZZO_SCALE, held to 0.5 to 4) when given, else the desktop's.
 double chosen_scale(double desktop);
 
-// Before the window: the settings file, read with the environment's overrides, and the
-// window's first size and place.
+// Before the window: the sound switch and the window's first size and place, from the
+// settings file under the environment's overrides.
 void prepare_window_from_settings();
 // After the window exists: identity, square shape, scale, state hints, the lock's record, and
-// the watch that writes the settings back when the window moves or the sound is switched.
+// the watch that writes the window's place to the settings file when the user moves it.
 void settle_window();

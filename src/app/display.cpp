@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
@@ -30,6 +31,7 @@
 #include "home/render.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "platform/program_settings.h"
 #include "platform/window_watch.h"
 #include "quiz/quiz_screen.h"
 #include "shared/navigation.h"
@@ -37,10 +39,6 @@
 
 namespace {
 
-bool retained_frames = [] {
-  const char* value = std::getenv("PENNUZZO_RETAINED");
-  return !(value && std::strcmp(value, "0") == 0);
-}();
 
 void begin_screen_matrices() {
   glLoadIdentity();
@@ -112,7 +110,7 @@ void apply(const Transition& transition) {
 }
 
 // The overlay is drawn at once over whatever the frame shows, so it needs whole frames.
-bool retaining() { return retained_frames && !debug_overlay_enabled(); }
+bool retaining() { return program_settings().retained && !debug_overlay_enabled(); }
 
 // Clears, or begins recording (the replay clears what it draws again).
 void begin_picture() {
@@ -151,14 +149,9 @@ void present_frame() {
   glutSwapBuffers();
 }
 
-bool env_switch_on(const char* name) {
-  const char* value = std::getenv(name);
-  return value && std::strcmp(value, "1") == 0;
-}
-
 // Frames run, frames presented and pixels drawn, summed over about a second.
 void report_frame_figures() {
-  static const bool reporting = env_switch_on("PENNUZZO_REPORT_FRAMES");
+  static const bool reporting = program_settings().report_frames;
   if (!reporting) return;
   static std::uint64_t since_ns = monotonic_ns();
   static unsigned long frames = 0, presented_before = frames_presented(), swaps = 0;
@@ -184,7 +177,7 @@ void report_frame_figures() {
 
 // Monotonic microseconds, so a benchmark can find the longest frame of a moment it chose.
 void report_frame_time(std::uint64_t began_ns) {
-  static const bool reporting = env_switch_on("PENNUZZO_REPORT_FRAME_TIMES");
+  static const bool reporting = program_settings().report_frame_times;
   if (!reporting) return;
   std::fprintf(stderr, "pennuzzo: frame at %llu us took %llu us\n", static_cast<unsigned long long>(began_ns / 1000),
                static_cast<unsigned long long>((monotonic_ns() - began_ns) / 1000));
@@ -194,11 +187,11 @@ void report_first_frame_once() {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  if (env_switch_on("PENNUZZO_REPORT_FIRST_FRAME")) std::fprintf(stderr, "pennuzzo: first frame presented\n");
+  if (program_settings().report_first_frame) std::fprintf(stderr, "pennuzzo: first frame presented\n");
 }
 
 void report_screen_change(Screen presented) {
-  static const bool reporting = env_switch_on("PENNUZZO_REPORT_SCREENS");
+  static const bool reporting = program_settings().report_screens;
   static bool reported_any = false;
   static Screen last = Screen::kHome;
   if (!reporting || (reported_any && presented == last)) return;

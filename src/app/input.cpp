@@ -3,13 +3,12 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/app.h"
 #include "engine/button.h"
 #include "engine/input_state.h"
 #include "gfx/frame_present.h"
+#include "platform/program_settings.h"
 
 namespace {
 constexpr unsigned char kBackSpace = 8;
@@ -19,13 +18,7 @@ constexpr float kPointerOutside = -1000;  // window pixels left of and above eve
 // BackSpace erases like the delete key, so typing can be corrected.
 unsigned char normalise_key(unsigned char key) { return key == kBackSpace ? kDelete : key; }
 
-bool debug_input() {
-  static const bool on = [] {
-    const char* value = std::getenv("PENNUZZO_DEBUG_INPUT");
-    return value && std::strcmp(value, "1") == 0;
-  }();
-  return on;
-}
+bool debug_input() { return program_settings().debug_input; }
 
 // A click is located where the last motion event left the pointer, as the buttons see it.
 void report_click() {

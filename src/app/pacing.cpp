@@ -17,7 +17,7 @@
 #include "home/owl_behaviour.h"
 #include "platform/clock.h"
 #include "platform/display_loss.h"
-#include "platform/settings_parse.h"
+#include "platform/program_settings.h"
 #include "platform/x_wait.h"
 
 namespace {
@@ -102,11 +102,8 @@ void set_calm_frame_rate(double frames_per_second) { calm_fps = held_rate(frames
 double calm_frame_rate() { return calm_fps; }
 
 void configure_frame_rates_from_environment() {
-  set_frame_rate(number_setting_from_environment({"PENNUZZO_FPS", 60, kLeastFrameRate, kMostFrameRate, true}));
-  // The calm rate is at most the full one (any rate when frames are not paced).
-  const double full = target_fps > 0 ? target_fps : kMostFrameRate;
-  set_calm_frame_rate(
-      number_setting_from_environment({"PENNUZZO_CALM_FPS", std::min(15.0, full), kLeastFrameRate, full, true}));
+  set_frame_rate(program_settings().fps);
+  set_calm_frame_rate(program_settings().calm_fps);
 }
 
 void configure_frame_pacing_from_environment() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/wav_file.h"
+#include "platform/program_settings.h"
 #include "platform/runtime_files.h"
 
 // Zero-filled static storage: every slot starts as an empty Sound, nothing occupied.
@@ -29,7 +30,7 @@ bool paused = false;
 // then goes on writing over it, so a device writing a file is never paused. Its device name
 // is the same as any other's; only the chosen driver tells.
 bool writes_a_file() {
-  const char* drivers = std::getenv("ALSOFT_DRIVERS");
+  const char* drivers = library_environment_variable("ALSOFT_DRIVERS");
   return drivers && std::strncmp(drivers, "wave", 4) == 0;
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/local_time.h"
+#include "platform/program_settings.h"
 
 // Saves run on a thread of their own, one after another: the frame never waits on a disk,
 // nor on copying a large calendar. The copy is taken by this thread when the save starts, so
@@ -69,13 +70,7 @@ class CalendarSaver {
     }
   }
 
-  static bool reporting_saves() {
-    static const bool on = [] {
-      const char* value = std::getenv("PENNUZZO_REPORT_SAVES");
-      return value && std::strcmp(value, "1") == 0;
-    }();
-    return on;
-  }
+  static bool reporting_saves() { return program_settings().report_saves; }
 
   EventStore& store_;
   Snapshot snapshot_;

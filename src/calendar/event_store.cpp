@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "calendar/store_file.h"
+#include "platform/atomic_file.h"
 #include "platform/local_time.h"
 #include "platform/regular_file.h"
 #include "platform/runtime_files.h"
@@ -61,56 +62,6 @@ OpenResult read_database(const char* path, std::vector<std::uint8_t>& bytes, std
   return opened;
 }
 
-bool fail(std::string* why, const std::string& step, int error) {
-  *why = step + ": " + std::strerror(error);
-  return false;
-}
-
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder; the file is
-// already whole either way, so that is not a failed save.
-void sync_folder(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  const char* folder = parent.empty() ? "." : parent.c_str();
-  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The whole file into `temp`, with the identity of `target`, on disk before it returns true.
-bool write_temp_file(const std::string& temp, const std::string& target, const std::vector<std::uint8_t>& bytes,
-                     std::string* why) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(why, "cannot create " + temp, errno);
-  copy_file_identity(fd, target);
-  if (!write_all(fd, bytes)) {
-    const int error = errno;
-    ::close(fd);
-    return fail(why, "cannot write " + temp, error);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(why, "cannot sync " + temp, error);
-  }
-  if (::close(fd) != 0) return fail(why, "cannot close " + temp, errno);
-  return true;
-}
-
 }  // namespace
 
 bool write_events_file(const std::list<Event>& list, const std::string& path, std::string* why) {
@@ -122,20 +73,9 @@ bool write_events_file(std::span<const Event> list, const std::string& path, std
     *why = "too many events for the record count";
     return false;
   }
-  // Through a symlink the real file is replaced, beside itself, so the link stays a link.
-  const std::string target = resolve_links(path);
-  const std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  if (!write_temp_file(temp, target, encode_events(list), why)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return fail(why, "cannot replace " + target, error);
-  }
-  sync_folder(target);
-  return true;
+  // The calendar is written by the same atomic writer as the settings: through a symlink
+  // its real target is replaced, beside itself, and the file keeps its identity.
+  return write_file_atomically(path, encode_events(list), 0666, why);
 }
 
 // A save killed midway leaves its temporary file beside the database; the saver's process is
@@ -167,7 +107,7 @@ const char* closing_words(LoadOutcome outcome) {
 
 // Before a damaged file is first replaced, its bytes go under a dated name beside it.
 bool keep_damaged_file(const std::string& path, std::string* why) {
-  const std::string real = resolve_links(path);
+  const std::string real = resolve_symlink_chain(path);
   const std::string kept = keep_damaged_copy(real, local_time_now(), why);
   if (kept.empty()) return why->empty();
   std::fprintf(stderr, "pennuzzo: %s: the damaged file is kept as %s\n", path.c_str(), kept.c_str());
@@ -179,7 +119,7 @@ bool keep_damaged_file(const std::string& path, std::string* why) {
 std::string database_file() { return data_path(kDatabaseFile); }
 
 LoadOutcome EventStore::load(const std::string& path, std::list<Event>& into) {
-  remove_abandoned_temp_files(resolve_links(path));
+  remove_abandoned_temp_files(resolve_symlink_chain(path));
   into.clear();
   std::string why;
   std::vector<std::uint8_t> bytes;

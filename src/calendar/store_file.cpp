@@ -1,6 +1,6 @@
+// The copy of a calendar file the loader could not fully read.
 #include "calendar/store_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,19 +10,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-std::string resolve_links(const std::string& path) {
-  constexpr int kMostLinks = 40;  // as the kernel allows
-  fs::path at(path);
-  for (int hop = 0; hop < kMostLinks; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(at, error))) break;
-    const fs::path target = fs::read_symlink(at, error);
-    if (error) break;
-    at = target.is_absolute() ? target : at.parent_path() / target;
-  }
-  return at.string();
-}
 
 std::string damaged_copy_name(const std::string& path, const std::tm& when) {
   char stamp[32];
@@ -48,14 +35,4 @@ std::string keep_damaged_copy(const std::string& path, const std::tm& when, std:
   }
   *why = "cannot keep a copy: every name like " + base + " is taken";
   return "";
-}
-
-void copy_file_identity(int fd, const std::string& model) {
-  struct stat status {};
-  if (::stat(model.c_str(), &status) != 0) return;
-  // The owner first: a change of owner may clear set-id bits, which the mode then restores.
-  if (::fchown(fd, status.st_uid, status.st_gid) != 0) {
-    // Not permitted (not root): the file stays ours, as every file we create is.
-  }
-  ::fchmod(fd, status.st_mode & 07777);
 }

@@ -5,11 +5,10 @@
 
 #include <cassert>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/program_settings.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ struct NotedRect {
 std::vector<NotedRect> noted;
 
 bool& overlay_on() {
-  static bool on = [] {
-    const char* value = std::getenv("PENNUZZO_DEBUG_OVERLAY");
-    return value && std::strcmp(value, "1") == 0;
-  }();
+  static bool on = program_settings().debug_overlay;
   return on;
 }
 

@@ -10,6 +10,7 @@
 #include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "platform/desktop_notify.h"
+#include "platform/program_settings.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
 
 void set_desktop_notices(bool on) { enabled = on; }
 
-bool desktop_notices_setting() {
-  const char* value = std::getenv("PENNUZZO_NOTIFICATIONS");
-  return !(value && std::strcmp(value, "0") == 0);
-}
+bool desktop_notices_setting() { return program_settings().notifications; }
 
 void announce_new_notices(const std::vector<Notice>& notices) {
   if (!enabled) return;

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "home/owl_behaviour.h"
 #include "platform/browser.h"
+#include "platform/program_settings.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
@@ -25,11 +26,6 @@ namespace {
 constexpr float kTextSize = 10;
 
 HomeMenuState state;
-
-std::string setting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
 
 void open_site(const FrameInput& in, const std::string& url) {
   open_url(url);
@@ -95,11 +91,8 @@ void print_hover_label(const FrameInput& in) {
 }  // namespace
 
 const WebSettings& web_settings() {
-  static const WebSettings settings{
-      setting("PENNUZZO_SEARCH_URL", "https://duckduckgo.com/"),
-      setting("PENNUZZO_SEARCH_NAME", "DuckDuckGo"),
-      setting("PENNUZZO_DEVELOPER_URL", "https://github.com/pennuzzo-assistant"),
-  };
+  static const WebSettings settings{program_settings().search_url, program_settings().search_name,
+                                    program_settings().developer_url};
   return settings;
 }
 
@@ -126,6 +119,7 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
   glColor4f(1, 1, 1, 1);
   menu_entry(in, 4, enable_sfx ? icns[3] : icns[4], true, "abilita/disabilita il sonoro", [] {
     enable_sfx = !enable_sfx;
+    remember_sound_switch(enable_sfx);
     AudioEngine.kill_static(0);
   });
   print_clock_line(in.now);

@@ -7,20 +7,16 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/program_settings.h"
 
 extern char** environ;
 
 namespace {
 
 std::vector<pid_t> openers;
-
-const char* opener_program() {
-  const char* configured = std::getenv("PENNUZZO_OPENER");
-  return configured && *configured ? configured : "xdg-open";
-}
 
 bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
   const std::size_t n = std::strlen(prefix);
@@ -40,7 +36,7 @@ bool open_url(const std::string& url) {
     std::fprintf(stderr, "pennuzzo: not opening \"%s\": only http:// and https:// addresses are opened\n", url.c_str());
     return false;
   }
-  std::string program = opener_program();
+  std::string program = program_settings().opener;
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// Starts the opener program (PENNUZZO_OPENER, default "xdg-open") with the address as its
-// one argument, directly and never through a shell. Only http:// and https:// addresses
+// Starts the opener program (the settings' opener: PENNUZZO_OPENER, default "xdg-open") with
+// the address as its one argument, directly and never through a shell. Only http:// and https:// addresses
 // are opened; anything else is refused with one line on stderr. Returns whether it started.
 bool open_url(const std::string& url);
 

@@ -13,6 +13,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/program_settings.h"
+
 namespace {
 
 constexpr const char* kAppName = "pennuzzo";
@@ -105,9 +107,9 @@ std::string body_for_server(const std::string& body) {
 // which can hold the frame for seconds; a desktop that shows notifications names its bus in
 // the environment or keeps it in the runtime folder.
 bool session_bus_known() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* address = library_environment_variable("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* runtime = library_environment_variable("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return false;
   struct stat bus {};
   return stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);

@@ -1,13 +1,14 @@
-// Locating the runtime files and the calendar from the environment, the working directory and
+// Locating the runtime files and the calendar from the settings, the working directory and
 // the executable's own path.
 #include "platform/runtime_files.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/program_settings.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ std::string as_folder(const std::filesystem::path& path) {
 bool regular_file(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
-}
-
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
 }
 
 std::string user_data_folder(const RuntimeLookup& lookup) {
@@ -76,13 +72,14 @@ RuntimeFolders locate_runtime_folders(const RuntimeLookup& lookup) {
 }
 
 RuntimeLookup runtime_lookup_of_process() {
+  const ProgramSettings& settings = program_settings();
   RuntimeLookup lookup;
-  lookup.assets_override = env_or_empty("PENNUZZO_ASSETS");
+  lookup.assets_override = settings.assets;
   std::error_code error;
   lookup.working_dir = std::filesystem::current_path(error).string();
   lookup.executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  lookup.xdg_data_home = env_or_empty("XDG_DATA_HOME");
-  lookup.home = env_or_empty("HOME");
+  lookup.xdg_data_home = settings.xdg_data_home;
+  lookup.home = settings.home;
   return lookup;
 }
 

@@ -10,7 +10,8 @@ struct RuntimeFolders {
   bool found = false;  // false: no folder held the runtime files (the working directory is used)
 };
 
-// What the lookup reads from the process, gathered so the rule can be tested on its own.
+// What the lookup reads from the process (the settings' folders, the working directory, the
+// executable), gathered so the rule can be tested on its own.
 struct RuntimeLookup {
   std::string assets_override;  // PENNUZZO_ASSETS, empty when unset
   std::string working_dir;

@@ -1,17 +1,16 @@
-// Reading, writing and overriding the settings file.
+// Reading and writing the settings file.
 #include "platform/settings_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
+
+#include "platform/atomic_file.h"
+#include "platform/settings_parse.h"
 
 namespace {
 
@@ -22,14 +21,6 @@ std::string_view trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
-}
-
-std::optional<bool> parse_switch(std::string_view value) {
-  for (std::string_view on : {"1", "on", "yes", "true"})
-    if (value == on) return true;
-  for (std::string_view off : {"0", "off", "no", "false"})
-    if (value == off) return false;
-  return std::nullopt;
 }
 
 // A whole decimal integer within a desktop's reach, nothing before or after it.
@@ -149,42 +140,13 @@ Settings load_settings_file(const std::string& path) {
 }
 
 bool save_settings_file(const std::string& path, const Settings& settings, std::string* why) {
-  auto fail = [why](const std::string& cause) {
-    if (why) *why = cause;
+  if (path.empty()) {
+    if (why) *why = "no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)";
     return false;
-  };
-  if (path.empty()) return fail("no folder for the settings (neither XDG_CONFIG_HOME nor HOME is set)");
+  }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   const std::string text = format_settings(settings);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot create " + temp + ": " + std::strerror(errno));
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  const int write_error = errno;
-  ::close(fd);
-  if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int cause = written ? errno : write_error;
-    ::unlink(temp.c_str());
-    return fail("cannot write " + path + ": " + std::strerror(cause));
-  }
-  return true;
-}
-
-Settings with_environment(Settings settings) {
-  struct Override {
-    const char* variable;
-    std::string_view key;
-  };
-  constexpr Override kOverrides[] = {{"PENNUZZO_SOUND", "sound"},
-                                     {"PENNUZZO_ABOVE", "above"},
-                                     {"PENNUZZO_ALL_WORKSPACES", "all_workspaces"},
-                                     {"PENNUZZO_SKIP_TASKBAR", "skip_taskbar"}};
-  for (const Override& override : kOverrides) {
-    const char* value = std::getenv(override.variable);
-    if (!value) continue;
-    if (const std::optional<bool> on = parse_switch(trimmed(value))) *switch_named(settings, override.key) = *on;
-    else std::fprintf(stderr, "pennuzzo: %s=%s is not on or off; ignored\n", override.variable, value);
-  }
-  return settings;
+  return write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0600,
+                               why);
 }

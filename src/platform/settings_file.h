@@ -1,6 +1,7 @@
 // The user's settings file: where the window was left, whether sound effects are on, and the
 // options that keep the owl out of the way. Lines of "key = value"; '#' starts a comment.
-// Environment variables override what the file says for the run, without being written back.
+// Environment variables override what the file says for the run, without being written back
+// (program_settings.h).
 #pragma once
 
 #include <optional>
@@ -32,10 +33,7 @@ std::string settings_file_path(const char* xdg_config_home, const char* home);
 // The file's settings; defaults when it is missing, and defaults with one line on stderr when
 // it is damaged, unreadable or too large. Never fails.
 Settings load_settings_file(const std::string& path);
-// Writes the file whole through a temporary file and a rename, so a reader sees the old or
-// the new file, never a part. Creates the folder. False with the cause in *why.
+// Writes the file whole and atomically (write_file_atomically: a link stays a link, a new file
+// is private, 0600), creating its folder. False with the cause in *why; the old file is then
+// as it was.
 bool save_settings_file(const std::string& path, const Settings& settings, std::string* why);
-
-// PENNUZZO_SOUND, PENNUZZO_ABOVE, PENNUZZO_ALL_WORKSPACES and PENNUZZO_SKIP_TASKBAR (1/0,
-// on/off, yes/no, true/false) over `settings`; a value not understood is ignored with one line.
-Settings with_environment(Settings settings);

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -40,10 +38,12 @@ std::optional<double> parse_strict_number(const char* text) {
 
 SettingValue read_number_setting(const NumberSetting& setting, const char* text) {
   if (!text) return {setting.fallback, ""};
-  const std::string quoted = std::string(setting.name) + "=\"" + shown(text) + "\"";
+  const std::string quoted = quoted_setting(setting.name, text);
   const std::optional<double> parsed = parse_strict_number(text);
-  if (!parsed || *parsed < 0)
-    return {setting.fallback, quoted + " is not a number from 0 up; using " + number_text(setting.fallback)};
+  if (!parsed || *parsed < 0) {
+    const std::string fallback = setting.fallback_text ? setting.fallback_text : number_text(setting.fallback);
+    return {setting.fallback, quoted + " is not a number from 0 up; using " + fallback};
+  }
   if (*parsed == 0 && setting.zero_has_meaning) return {0, ""};
   if (*parsed < setting.least)
     return {setting.least,
@@ -53,8 +53,14 @@ SettingValue read_number_setting(const NumberSetting& setting, const char* text)
   return {*parsed, ""};
 }
 
-double number_setting_from_environment(const NumberSetting& setting) {
-  const SettingValue v = read_number_setting(setting, std::getenv(setting.name));
-  if (!v.complaint.empty()) std::fprintf(stderr, "pennuzzo: setting %s\n", v.complaint.c_str());
-  return v.value;
+std::string quoted_setting(const char* name, const char* text) {
+  return std::string(name) + "=\"" + shown(text) + "\"";
+}
+
+std::optional<bool> parse_switch(std::string_view text) {
+  for (std::string_view on : {"1", "on", "yes", "true"})
+    if (text == on) return true;
+  for (std::string_view off : {"0", "off", "no", "false"})
+    if (text == off) return false;
+  return std::nullopt;
 }

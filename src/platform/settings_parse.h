@@ -1,10 +1,13 @@
-// Numeric settings from the environment, parsed strictly: the whole text must be one finite
-// decimal number. A value outside its range is clamped, text that is no number (or a negative
-// one) is refused for the default; either way one line on stderr names the setting.
+// The strict readers of setting values, shared by the environment and the settings file. A
+// number must be the whole text, one finite decimal number: a value outside its range is
+// held to the nearest bound, text that is no number (or a negative one) is refused for the
+// default; either way a complaint of one line names the setting. A switch is one of
+// 1/0, on/off, yes/no, true/false.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct NumberSetting {
   const char* name;       // the environment variable, named in the diagnostic
@@ -12,6 +15,9 @@ struct NumberSetting {
   double least;           // the smallest accepted value other than `zero`
   double most;            // the largest accepted value
   bool zero_has_meaning;  // 0 is accepted as it is (its documented meaning), not clamped
+  // How the complaint names the fallback when it is no plain number ("the desktop's scale");
+  // null: the number itself.
+  const char* fallback_text = nullptr;
 };
 
 struct SettingValue {
@@ -26,5 +32,8 @@ std::optional<double> parse_strict_number(const char* text);
 // The value `text` gives the setting (null text: unset, the fallback, no complaint).
 SettingValue read_number_setting(const NumberSetting& setting, const char* text);
 
-// read_number_setting of the environment variable; prints the complaint, if any, as one line.
-double number_setting_from_environment(const NumberSetting& setting);
+// NAME="text" as a complaint shows a setting: on one line, a long text cut short.
+std::string quoted_setting(const char* name, const char* text);
+
+// The whole of `text` as a switch: true for 1, on, yes, true; false for 0, off, no, false.
+std::optional<bool> parse_switch(std::string_view text);

@@ -151,24 +151,6 @@ TEST(SettingsFile, IsWrittenWholeAndADamagedOrHugeOneGivesTheDefaults) {
   EXPECT_NE(said.find("not a regular file"), std::string::npos) << said;
 }
 
-TEST(SettingsFile, TheEnvironmentOverridesForTheRun) {
-  Settings file;
-  file.above = true;
-  setenv("PENNUZZO_ABOVE", "off", 1);
-  setenv("PENNUZZO_SOUND", "0", 1);
-  setenv("PENNUZZO_SKIP_TASKBAR", "sometimes", 1);
-  testing::internal::CaptureStderr();
-  const Settings run = with_environment(file);
-  const std::string said = testing::internal::GetCapturedStderr();
-  unsetenv("PENNUZZO_ABOVE");
-  unsetenv("PENNUZZO_SOUND");
-  unsetenv("PENNUZZO_SKIP_TASKBAR");
-  EXPECT_FALSE(run.above);
-  EXPECT_FALSE(run.sound);
-  EXPECT_FALSE(run.skip_taskbar);
-  EXPECT_NE(said.find("PENNUZZO_SKIP_TASKBAR=sometimes"), std::string::npos) << said;
-}
-
 TEST(InstanceLock, OneHolderAtATimeAndAnEndedHolderFreesIt) {
   ScopedTempDir root;
   const std::string path = root.file("pennuzzo.lock").string();

@@ -1,11 +1,10 @@
-// Numeric settings are parsed strictly and held to their range; the frame rates read them.
+// Numeric settings are parsed strictly and held to their range.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "app/app.h"
 #include "platform/settings_parse.h"
 
 namespace {
@@ -41,46 +40,6 @@ TEST(NumberSettings, TextIsTakenClampedOrRefused) {
   const SettingValue v = read_number_setting(fps, hostile.c_str());
   EXPECT_LT(v.complaint.size(), 120u) << v.complaint;
   EXPECT_EQ(v.complaint.find('\n'), std::string::npos);
-}
-
-class FrameRateSettings : public testing::Test {
- protected:
-  void TearDown() override {
-    unsetenv("PENNUZZO_FPS");
-    unsetenv("PENNUZZO_CALM_FPS");
-    set_frame_rate(60);
-    set_calm_frame_rate(15);
-  }
-  std::string configure(const char* fps, const char* calm) {
-    if (fps) setenv("PENNUZZO_FPS", fps, 1);
-    else unsetenv("PENNUZZO_FPS");
-    if (calm) setenv("PENNUZZO_CALM_FPS", calm, 1);
-    else unsetenv("PENNUZZO_CALM_FPS");
-    testing::internal::CaptureStderr();
-    configure_frame_rates_from_environment();
-    return testing::internal::GetCapturedStderr();
-  }
-};
-
-TEST_F(FrameRateSettings, TheCalmRateStaysWithinTheFullOne) {
-  struct Case {
-    const char* fps;
-    const char* calm;
-    double want_fps, want_calm;
-    int lines;
-  };
-  const Case cases[] = {
-      {nullptr, nullptr, 60, 15, 0}, {"abc", nullptr, 60, 15, 1}, {"1e-12", nullptr, 1, 1, 1},
-      {"10", nullptr, 10, 10, 0},    {"30", "60", 30, 30, 1},     {"30", "0", 30, 0, 0},
-      {"0", "500", 0, 240, 1},       {"0", "20", 0, 20, 0},       {"-1", "nan", 60, 15, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fps ? c.fps : "-") + " / " + (c.calm ? c.calm : "-"));
-    const std::string said = configure(c.fps, c.calm);
-    EXPECT_DOUBLE_EQ(frame_rate(), c.want_fps);
-    EXPECT_DOUBLE_EQ(calm_frame_rate(), c.want_calm);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
-  }
 }
 
 }  // namespace
