@@ -151,6 +151,14 @@ Event* Calendar::stored(const Event* event) {
   return const_cast<Event*>(event);  // the calendar owns it; callers see it read-only
 }
 
+namespace {
+// The last scan's notices without those of `event` (gone, or told until its next notice).
+void drop_notices_of(std::vector<Notice>& notices, const Event* event) {
+  notices.erase(std::remove_if(notices.begin(), notices.end(), [&](const Notice& n) { return n.event == event; }),
+                notices.end());
+}
+}  // namespace
+
 const Event* Calendar::add(const Event& event) {
   const std::tm now = local_time_now();
   {
@@ -193,8 +201,7 @@ void Calendar::remove(const Event* target) {
   if (!event) return;
   unplan(*event);
   erase_row(event);
-  notices_.erase(std::remove_if(notices_.begin(), notices_.end(), [&](const Notice& n) { return n.event == event; }),
-                 notices_.end());
+  drop_notices_of(notices_, event);
   {
     std::lock_guard lock(events_mutex_);
     const auto at = plan_of(event).at;
@@ -237,6 +244,8 @@ void Calendar::dismiss(const Event* target, const std::tm& now) {
     *event = told;
   }
   plan(*event, now, instant_of(now));
+  // Dismissed: owed nothing until its next notice, also in the frame drawn before the next scan.
+  drop_notices_of(notices_, event);
   save();
 }
 

@@ -1,10 +1,10 @@
 // The event editor and the due-event view frame by frame: tabs, every arrow, the notice
-// flags, text entry, confirm, delete and dismiss with the nested frame.
+// flags, text entry on the draft, confirm, delete and dismiss through the frame routine.
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include "calendar/due_times.h"
+#include "calendar/notices.h"
 #include "gl/calendar_screens_fixture.h"
 #include "shared/layout.h"
 
@@ -23,14 +23,17 @@ constexpr float kEditorOffset = 25, kViewOffset = -20;
 class EventEditor : public CalendarScreens {};
 
 TEST_F(EventEditor, TabsSetTheTypeInTheEditorOnly) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
+  const Event* e = open(appointment(18, 12, 2026, 9, 0), Screen::kEditor);
   for (int t : {2, 1, 0, 2}) {
-    click_at(kTabX[t], kTabY);
-    EXPECT_EQ(e.type, t);
+    EXPECT_FALSE(click_at(kTabX[t], kTabY).leaves());
+    EXPECT_EQ(draft().type, t);
   }
-  open_event_in_view(edit_event);
+  EXPECT_EQ(e->type, 0) << "the calendar's event waits for the confirm";
+  leave_event_editor();
+  EXPECT_EQ(e->type, 2);
+  show(Screen::kDueEventView, e);
   click_at(kTabX[0], kTabY);
-  EXPECT_EQ(e.type, 2);
+  EXPECT_EQ(e->type, 2);
 }
 
 TEST_F(EventEditor, EveryArrowWraps) {
@@ -60,43 +63,46 @@ TEST_F(EventEditor, EveryArrowWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    events.clear();
-    Event& e = open(c.event, 1);
-    e.notified_due = true;
+    calendar().clear();
+    Event told = c.event;
+    told.notified_due = true;
+    open(told, Screen::kEditor);
     auto value = [&]() -> int& {
-      if (c.plain) return e.*c.plain;
-      if (c.date) return e.date.*c.date;
-      return e.time.*c.time;
+      if (c.plain) return draft().*c.plain;
+      if (c.date) return draft().date.*c.date;
+      return draft().time.*c.time;
     };
     ASSERT_EQ(value(), c.before);
     frame();
-    click_at(c.x, c.y + kEditorOffset);
+    EXPECT_FALSE(click_at(c.x, c.y + kEditorOffset).leaves());
     EXPECT_EQ(value(), c.after);
-    EXPECT_EQ(e.notified_due, c.after == c.before) << "a change clears the due notice";
-    EXPECT_EQ(menu_case_id, 1);
+    EXPECT_EQ(draft().notified_due, c.after == c.before) << "a change clears the due notice";
   }
 }
 
 TEST_F(EventEditor, ReminderIntervalArrowsWrapAndHaveNoPlaceInTheView) {
-  Event& e = open(reminder(2), 1);
+  const Event* e = open(reminder(2), Screen::kEditor);
   click_at(kIntervalUpRect.x, kIntervalUpRect.y);
-  EXPECT_EQ(e.remind_every, 0);
+  EXPECT_EQ(draft().remind_every, 0);
   click_at(kIntervalDownRect.x, kIntervalDownRect.y);
-  EXPECT_EQ(e.remind_every, 2);
-  open_event_in_view(edit_event);
+  EXPECT_EQ(draft().remind_every, 2);
   click_at(kIntervalUpRect.x, kIntervalUpRect.y);
-  EXPECT_EQ(e.remind_every, 2);
+  leave_event_editor();
+  ASSERT_EQ(e->remind_every, 0);
+  show(Screen::kDueEventView, e);
+  click_at(kIntervalUpRect.x, kIntervalUpRect.y);
+  EXPECT_EQ(e->remind_every, 0);
 }
 
 TEST_F(EventEditor, TheViewHasNoArrows) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 2);
-  for (float y : {385.0f, 337.0f}) click_at(105, y + kViewOffset);
-  for (float y : {385.0f, 337.0f}) click_at(105, y + kEditorOffset);
-  EXPECT_EQ(e.date.day, 18);
-  EXPECT_EQ(menu_case_id, 2);
+  const Event* e = open(appointment(18, 12, 2026, 9, 0), Screen::kDueEventView);
+  for (float y : {385.0f, 337.0f}) EXPECT_FALSE(click_at(105, y + kViewOffset).leaves());
+  for (float y : {385.0f, 337.0f}) EXPECT_FALSE(click_at(105, y + kEditorOffset).leaves());
+  EXPECT_EQ(e->date.day, 18);
 }
 
-// Now is Thursday 17 December 2026, 10:40.
+// Now is Thursday 17 December 2026, 10:40. Through the frame routine: the view opened from
+// home, dismissed, and the home frame drawn at once.
 TEST_F(EventEditor, TheViewRecordsNoticesAndDismissRemovesOnlyWhatIsDue) {
   struct Case {
     const char* label;
@@ -114,22 +120,24 @@ TEST_F(EventEditor, TheViewRecordsNoticesAndDismissRemovesOnlyWhatIsDue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    events.clear();
+    calendar().clear();
     add(appointment(20, 12, 2026, 9, 0, "altro"));
-    Event& e = open(c.event, 2);
-    frame();
-    EXPECT_EQ(e.notified_60, c.n60);
-    EXPECT_EQ(e.notified_30, c.n30);
-    EXPECT_EQ(e.notified_due, c.due);
-    click_at(kLeaveX, kLeaveY);
-    EXPECT_EQ(menu_case_id, -1);
-    EXPECT_FALSE(single_touch);
-    EXPECT_EQ(events.size(), c.removed ? 1u : 2u);
+    const Event* e = add(c.event);
+    show_screen(Screen::kHome);
+    routine_open(Screen::kDueEventView, e);
+    ASSERT_EQ(current_screen(), Screen::kDueEventView);
+    EXPECT_EQ(e->notified_60, c.n60);
+    EXPECT_EQ(e->notified_30, c.n30);
+    EXPECT_EQ(e->notified_due, c.due);
+    routine_click_at(kLeaveX, kLeaveY);
+    EXPECT_EQ(current_screen(), Screen::kHome);
+    EXPECT_EQ(calendar().size(), c.removed ? 1u : 2u);
+    EXPECT_EQ(calendar().contains(e), !c.removed);
     if (!c.removed) {
-      EXPECT_EQ(e.notified_due, c.due_after_dismiss);
+      EXPECT_EQ(e->notified_due, c.due_after_dismiss);
     }
     EXPECT_EQ(saved_count(), c.removed ? 1 : 2);
-    EXPECT_EQ(n_notify, 0) << "the home frame drawn at once has nothing to announce";
+    EXPECT_TRUE(calendar().notices().empty()) << "the home frame drawn at once has nothing to announce";
   }
 }
 
@@ -138,26 +146,30 @@ TEST_F(EventEditor, AWeeklyEventRescheduledOrSetUpIsToldFromTodayNotForThePast) 
   Event told_friday = weekly(5, 10, 0);  // last Friday's occurrence told
   told_friday.date = {11, 12, 2026};
   told_friday.notified_due = true;
-  Event& moved = open(told_friday, 1);
+  const Event* moved = open(told_friday, Screen::kEditor);
   click_at(150, 337 + kEditorOffset);  // weekday down twice: Wednesday
   click_at(150, 337 + kEditorOffset);
-  ASSERT_EQ(moved.wday, 3);
-  EXPECT_FALSE(told_late(moved, thursday()));
-  EXPECT_DOUBLE_EQ(minutes_left(moved, thursday()), 6 * 1440 - 40) << "next Wednesday at 10:00";
+  leave_event_editor();  // the schedule is armed as the change goes to the calendar
+  ASSERT_EQ(moved->wday, 3);
+  EXPECT_FALSE(told_late(*moved, thursday()));
+  EXPECT_DOUBLE_EQ(minutes_left(*moved, thursday()), 6 * 1440 - 40) << "next Wednesday at 10:00";
 
-  events.clear();
+  calendar().clear();
   Event old_appointment = appointment(1, 1, 2026, 10, 0);
   old_appointment.wday = 3;
-  Event& converted = open(old_appointment, 1);
+  const Event* converted = open(old_appointment, Screen::kEditor);
   click_at(kTabX[1], kTabY);
-  ASSERT_EQ(converted.type, 1);
-  EXPECT_FALSE(told_late(converted, thursday()));
-  EXPECT_DOUBLE_EQ(minutes_left(converted, thursday()), 6 * 1440 - 40);
+  leave_event_editor();
+  ASSERT_EQ(converted->type, 1);
+  EXPECT_FALSE(told_late(*converted, thursday()));
+  EXPECT_DOUBLE_EQ(minutes_left(*converted, thursday()), 6 * 1440 - 40);
 }
 
 TEST_F(EventEditor, RaisingTheHourOfAnOverdueAppointmentRearmsItsNotices) {
-  Event& e = open(appointment(17, 12, 2026, 10, 0), 1);
-  e.notified_60 = e.notified_30 = e.notified_due = true;
+  Event told = appointment(17, 12, 2026, 10, 0);
+  told.notified_60 = told.notified_30 = told.notified_due = true;
+  open(told, Screen::kEditor);
+  const Event& e = draft();
   const float hour_up_y = 289 + kEditorOffset;
   frame();
   click_at(105, hour_up_y);
@@ -184,7 +196,7 @@ int light_pixels(float left, float right, float bottom, float top) {
 TEST_F(EventEditor, TheBlinkingCursorNeverMovesTheLastWordOfTheDescription) {
   Event e = appointment(18, 12, 2026, 9, 0);
   std::strcpy(e.description, (std::string(36, 'a') + " parola").c_str());  // 43: the first line, full
-  open(e, 1);
+  open(e, Screen::kEditor);
   click_at(kDescriptionX, kDescriptionY);
   ASSERT_EQ(event_editor_state().edit_tf, 2);
   const float word_left = 28 + 37 * 10.25f, line_y = 170, next_y = 170 - 20.5f;
@@ -199,7 +211,8 @@ TEST_F(EventEditor, TheBlinkingCursorNeverMovesTheLastWordOfTheDescription) {
 }
 
 TEST_F(EventEditor, TypingGoesIntoTheFieldClickedUntilTheNextClick) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
+  open(appointment(18, 12, 2026, 9, 0), Screen::kEditor);
+  const Event& e = draft();
   click_at(kNameX, kNameY);
   EXPECT_EQ(event_editor_state().edit_tf, 1);
   type("Ciao mondo");  // all between two frames
@@ -224,7 +237,8 @@ TEST_F(EventEditor, TypingGoesIntoTheFieldClickedUntilTheNextClick) {
 }
 
 TEST_F(EventEditor, ReturnInTheNameAndEscapeEndTyping) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
+  open(appointment(18, 12, 2026, 9, 0), Screen::kEditor);
+  const Event& e = draft();
   click_at(kNameX, kNameY);
   type("Palestra\x1b\t\rX");
   frame();
@@ -251,15 +265,16 @@ TEST_F(EventEditor, ReturnInTheNameAndEscapeEndTyping) {
 
 TEST_F(EventEditor, AHeldArrowRepeatsAfterADelayAndMinutesMoveInFives) {
   // From 17:00 to 09:30 without 37 clicks.
-  Event& e = open(appointment(18, 12, 2026, 17, 0), 1);
-  global_time = 1.0f / 60;
+  open(appointment(18, 12, 2026, 17, 0), Screen::kEditor);
+  const Event& e = draft();
+  input_.dt = 1.0f / 60;
   auto hold = [&](float sx, float sy, int frames) {
-    point_at_screen(sx, sy);
-    single_touch = touch_held = true;  // the press
+    point_at_screen(input_, sx, sy);
+    input_.click = input_.held = true;  // the press
     for (int i = 0; i < frames; ++i) frame();
-    touch_held = false;
+    input_.held = false;
     frame();
-    point_at_screen(kNowhereX, kNowhereY);
+    point_at_screen(input_, kNowhereX, kNowhereY);
   };
   hold(105, 241 + kEditorOffset, 60);  // the press, then 59 frames held: repeats at 0.4 .. 0.9 s
   EXPECT_EQ(e.time.hour, 17 - 1 - 6);
@@ -274,69 +289,73 @@ TEST_F(EventEditor, AHeldArrowRepeatsAfterADelayAndMinutesMoveInFives) {
 }
 
 TEST_F(EventEditor, AClickOnAFieldInTheViewNeverStartsEditing) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 2);
+  const Event* e = open(appointment(18, 12, 2026, 9, 0), Screen::kDueEventView);
   for (auto [x, y] : {std::pair{kNameX, kNameY}, std::pair{kDescriptionX, kDescriptionY}}) {
     click_at(x, y);
     EXPECT_EQ(event_editor_state().edit_tf, 0);
-    key_state['z'] = 1;
+    type("z");
     frame();
   }
-  EXPECT_STREQ(e.name, "");
-  EXPECT_STREQ(e.description, "");
+  EXPECT_STREQ(e->name, "");
+  EXPECT_STREQ(e->description, "");
 }
 
+// Through the frame routine: confirm goes back to where the editor was opened from.
 TEST_F(EventEditor, ConfirmReturnsToTheListOrHomeForABubbleReminder) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0), 1);
-  click_at(kConfirmX, kConfirmY);
-  EXPECT_EQ(menu_case_id, 0);
-  EXPECT_EQ(events.size(), 1u);
-  EXPECT_EQ(edit_event, &e) << "confirm leaves edit_event to whoever opens next";
+  const Event* e = add(appointment(18, 12, 2026, 9, 0));
+  routine_open(Screen::kEditor, e);  // from the list
+  ASSERT_EQ(current_screen(), Screen::kEditor);
+  routine_click_at(kConfirmX, kConfirmY);
+  EXPECT_EQ(current_screen(), Screen::kEventList);
+  EXPECT_EQ(calendar().size(), 1u);
   EXPECT_EQ(saved_count(), 1);
 
-  Event& r = open(reminder(1), 1);
-  r.remind_timer = 7300;
-  force_back_hm = true;
-  click_at(kConfirmX, kConfirmY);
-  EXPECT_EQ(menu_case_id, -1);
-  EXPECT_FALSE(force_back_hm);
-  EXPECT_FLOAT_EQ(r.remind_timer, 0);
+  Event due = reminder(1);
+  due.remind_timer = 7300;
+  const Event* r = add(due);
+  show_screen(Screen::kHome);
+  routine_open(Screen::kEditor, r);  // as the bubble opens a due reminder
+  routine_click_at(kConfirmX, kConfirmY);
+  EXPECT_EQ(current_screen(), Screen::kHome);
+  EXPECT_EQ(calendar().size(), 2u);
+  EXPECT_FLOAT_EQ(calendar().snapshot().at(1).remind_timer, 0) << "its interval starts again";
   EXPECT_EQ(saved_count(), 2);
 }
 
+// Through the frame routine, from the list: the bin lies where the list has its close button.
 TEST_F(EventEditor, DeleteRemovesTheEventAndShowsTheListInTheSameFrame) {
   add(appointment(20, 12, 2026, 9, 0, "resta"));
-  open(appointment(18, 12, 2026, 9, 0, "via"), 1);
-  force_back_hm = true;
-  click_at(kLeaveX, kLeaveY);  // arms the bin
-  ASSERT_EQ(events.size(), 2u);
-  click_at(kNameX, kNameY);  // editing when the delete click comes; this click disarms
-  click_at(kLeaveX, kLeaveY);
-  ASSERT_EQ(events.size(), 2u) << "a click elsewhere disarmed it";
+  const Event* going = add(appointment(18, 12, 2026, 9, 0, "via"));
+  routine_open(Screen::kEditor, going);
+  routine_click_at(kLeaveX, kLeaveY);  // arms the bin
+  ASSERT_EQ(calendar().size(), 2u);
+  routine_click_at(kNameX, kNameY);  // editing when the delete click comes; this click disarms
+  ASSERT_EQ(event_editor_state().edit_tf, 1);
+  routine_click_at(kLeaveX, kLeaveY);
+  ASSERT_EQ(calendar().size(), 2u) << "a click elsewhere disarmed it";
   EXPECT_EQ(saved_count(), -1);
-  click_at(kLeaveX, kLeaveY);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_STREQ(events.front().name, "resta");
-  EXPECT_EQ(edit_event, nullptr);
-  EXPECT_EQ(menu_case_id, 0) << "the list's close button must not take the delete click";
-  EXPECT_FALSE(single_touch);
-  EXPECT_TRUE(force_back_hm) << "delete leaves it for the next confirm";
-  EXPECT_EQ(event_editor_state().edit_tf, 0) << "the delete click ends editing";
+  routine_click_at(kLeaveX, kLeaveY);
+  ASSERT_EQ(calendar().size(), 1u);
+  EXPECT_STREQ(calendar().row(0, thursday()).name, "resta");
+  EXPECT_EQ(current_screen(), Screen::kEventList) << "the list's close button must not take the delete click";
+  EXPECT_FALSE(event_editor_state().open) << "nothing left to save or type into";
   EXPECT_EQ(saved_count(), 1);
 }
 
 TEST_F(EventEditor, ADeleteOfAnEventNoLongerListedRemovesNothing) {
   add(appointment(20, 12, 2026, 9, 0, "resta"));
-  Event stray = appointment(18, 12, 2026, 9, 0);
-  open_event_in_editor(&stray);
+  const Event* gone = open(appointment(18, 12, 2026, 9, 0, "via"), Screen::kEditor);
+  calendar().remove(gone);  // while it is open
   click_at(kLeaveX, kLeaveY);
-  click_at(kLeaveX, kLeaveY);
-  EXPECT_EQ(events.size(), 1u);
-  EXPECT_EQ(menu_case_id, 0);
+  const Transition deleted = click_at(kLeaveX, kLeaveY);
+  EXPECT_EQ(deleted.kind, Transition::Kind::kBack);
+  ASSERT_EQ(calendar().size(), 1u);
+  EXPECT_STREQ(calendar().row(0, thursday()).name, "resta");
   EXPECT_EQ(saved_count(), 1);
 }
 
 TEST_F(EventEditor, TheBinAsksOnceMoreTurningRedAndDeletesOnlyOnTheSecondClickInTime) {
-  Event& e = open(appointment(18, 12, 2026, 9, 0, "resta"), 1);
+  const Event* e = open(appointment(18, 12, 2026, 9, 0, "resta"), Screen::kEditor);
   // Near-white pixels of the bin's picture, and the tag's dark red and white text below it.
   auto bin_white = [] {
     int n = 0;
@@ -363,28 +382,27 @@ TEST_F(EventEditor, TheBinAsksOnceMoreTurningRedAndDeletesOnlyOnTheSecondClickIn
   EXPECT_GT(white_unarmed, 10);
   EXPECT_EQ(dark_red, 0);
 
-  click_at(kLeaveX, kLeaveY);
-  EXPECT_EQ(events.size(), 1u);
-  EXPECT_EQ(menu_case_id, 1);
+  EXPECT_FALSE(click_at(kLeaveX, kLeaveY).leaves());
+  EXPECT_EQ(calendar().size(), 1u);
   EXPECT_EQ(saved_count(), -1) << "nothing saved by arming";
   EXPECT_EQ(bin_white(), 0) << "the armed bin is red from the click's own frame";
   tag_pixels(dark_red, white);
   EXPECT_GT(dark_red, 100) << "the tag";
   EXPECT_GT(white, 10) << "its text";
 
-  global_time = 0.5f;  // 3 s and a little more pass
+  input_.dt = 0.5f;  // 3 s and a little more pass
   for (int i = 0; i < 7; ++i) frame();
-  global_time = 0;
+  input_.dt = 0;
   EXPECT_EQ(bin_white(), white_unarmed) << "disarmed after 3 s";
   click_at(kLeaveX, kLeaveY);
-  EXPECT_EQ(events.size(), 1u) << "a click after the time arms again, no more";
-  global_time = 0.5f;
+  EXPECT_EQ(calendar().size(), 1u) << "a click after the time arms again, no more";
+  input_.dt = 0.5f;
   for (int i = 0; i < 5; ++i) frame();
-  global_time = 0;
-  EXPECT_STREQ(e.name, "resta");
-  click_at(kLeaveX, kLeaveY);
-  EXPECT_TRUE(events.empty()) << "the second click within 3 s deletes";
-  EXPECT_EQ(menu_case_id, 0);
+  input_.dt = 0;
+  EXPECT_STREQ(e->name, "resta");
+  const Transition deleted = click_at(kLeaveX, kLeaveY);
+  EXPECT_TRUE(calendar().empty()) << "the second click within 3 s deletes";
+  EXPECT_EQ(deleted.kind, Transition::Kind::kBack);
 }
 
 TEST_F(EventEditor, TheEventTypeLabelIsLightGreen) {
@@ -393,10 +411,10 @@ TEST_F(EventEditor, TheEventTypeLabelIsLightGreen) {
   button[1] = make_solid_texture(60, 0, 60);
   constexpr float kLabelX[3] = {80, 243.5f, 391.5f};
   for (int type = 0; type < 3; ++type) {
-    events.clear();
+    calendar().clear();
     Event e = appointment(18, 12, 2026, 9, 0);
     e.type = type;
-    open(e, 1);
+    open(e, Screen::kEditor);
     frame();
     for (int label = 0; label < 3; ++label) {
       int green = 0, white = 0;
@@ -424,16 +442,19 @@ TEST_F(EventEditor, DamagedValuesDrawOnEveryScreenWithoutChange) {
   std::memset(bad_day.name, 'n', sizeof bad_day.name);  // no terminator
   std::memset(bad_day.description, 'd', sizeof bad_day.description);
   for (const Event& damaged : {unknown, bad_weekly, bad_reminder, bad_day}) {
-    for (int screen : {0, 1, 2}) {
-      events.clear();
-      Event& e = open(damaged, screen);
-      frame();
-      EXPECT_EQ(menu_case_id, screen);
-      EXPECT_EQ(e.type, damaged.type);
-      EXPECT_EQ(e.wday, damaged.wday);
-      EXPECT_EQ(e.remind_every, damaged.remind_every);
-      EXPECT_EQ(e.date.day, damaged.date.day);
-      EXPECT_EQ(e.time.minute, damaged.time.minute);
+    for (Screen screen : {Screen::kEventList, Screen::kEditor, Screen::kDueEventView}) {
+      SCOPED_TRACE(screen_name(screen));
+      calendar().clear();
+      const Event* stored = open(damaged, screen);
+      EXPECT_FALSE(frame().leaves());
+      const Event* shown[] = {stored, screen == Screen::kEditor ? &draft() : stored};
+      for (const Event* e : shown) {
+        EXPECT_EQ(e->type, damaged.type);
+        EXPECT_EQ(e->wday, damaged.wday);
+        EXPECT_EQ(e->remind_every, damaged.remind_every);
+        EXPECT_EQ(e->date.day, damaged.date.day);
+        EXPECT_EQ(e->time.minute, damaged.time.minute);
+      }
     }
   }
 }

@@ -51,9 +51,7 @@ TEST_F(EventList, WithoutEventsBarsAlternateArrowsAreGreyAndBarsIgnoreClicks) {
   for (int r = 0; r < kListRows; ++r) EXPECT_NEAR(bar_shade(r), r % 2 ? kOddShade : kEvenShade, 1) << "row " << r;
   EXPECT_TRUE(arrow_grey(kUpY));
   EXPECT_TRUE(arrow_grey(kDownY));
-  click_at(kRowX, row_centre_y(0));
-  EXPECT_EQ(menu_case_id, 0);
-  EXPECT_EQ(edit_event, nullptr);
+  EXPECT_FALSE(click_at(kRowX, row_centre_y(0)).leaves());
 }
 
 TEST_F(EventList, TwelveEventsFitAndThirteenScrollByOne) {
@@ -95,55 +93,70 @@ TEST_F(EventList, ShadingFollowsTheEventsWhenScrolling) {
   EXPECT_NEAR(bar_shade(2), kEvenShade, 1) << "index 8, one row up";
   EXPECT_NEAR(bar_shade(3), kOddShade, 1) << "index 9";
 
-  point_at_screen(kRowX, row_centre_y(3));
+  point_at_screen(input_, kRowX, row_centre_y(3));
   frame();
   EXPECT_TRUE(near_colour(read_screen_pixel(kBarSampleX, bar_sample_y(3)), 38, 31, 0)) << "hovered";
-  point_at_screen(kRowX, row_centre_y(3));
-  single_touch = true;
-  frame();
-  EXPECT_EQ(edit_event, at(9));
-  EXPECT_EQ(menu_case_id, 1);
+  const Transition opened = click_at(kRowX, row_centre_y(3));
+  EXPECT_EQ(opened.kind, Transition::Kind::kTo);
+  EXPECT_EQ(opened.to, Screen::kEditor);
+  EXPECT_EQ(opened.event, at(9));
 }
 
-TEST_F(EventList, AddAppendsADefaultEventThatIsSortedIntoPlace) {
+// The add button opens the editor on a new event (today, this hour); confirmed, it joins the
+// calendar sorted into place.
+TEST_F(EventList, AddOpensADefaultEventThatIsSortedIntoPlaceWhenConfirmed) {
   add(appointment(18, 12, 2026, 9, 0, "domani"));
   add(reminder(0, "pillola"));
-  click_at(kAddX, kAddY);
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(menu_case_id, 1);
-  ASSERT_NE(edit_event, nullptr);
-  const Event added = *edit_event;
-  EXPECT_EQ(added.type, 0);
-  EXPECT_EQ(added.date.day, 17);
-  EXPECT_EQ(added.time.hour, 10);
-  EXPECT_EQ(added.time.minute, 0);
-  EXPECT_STREQ(added.name, "");
-  // Sorted in the same frame: the reminder first, then today 10:00, then tomorrow.
+  const Transition adding = click_at(kAddX, kAddY);
+  EXPECT_EQ(adding.kind, Transition::Kind::kTo);
+  EXPECT_EQ(adding.to, Screen::kEditor);
+  EXPECT_EQ(adding.event, nullptr) << "a new event";
+  show(Screen::kEditor, adding.event);
+  EXPECT_EQ(editor().target, nullptr);
+  EXPECT_EQ(calendar().size(), 2u) << "nothing added before it is confirmed";
+  EXPECT_EQ(draft().type, 0);
+  EXPECT_EQ(draft().date.day, 17);
+  EXPECT_EQ(draft().time.hour, 10);
+  EXPECT_EQ(draft().time.minute, 0);
+  EXPECT_STREQ(draft().name, "");
+  leave_event_editor();
+  ASSERT_EQ(calendar().size(), 3u);
+  // The reminder first, then today 10:00, then tomorrow.
   EXPECT_STREQ(at(0)->name, "pillola");
-  EXPECT_EQ(at(1), edit_event);
+  EXPECT_STREQ(at(1)->name, "");
+  EXPECT_EQ(at(1)->date.day, 17);
+  EXPECT_EQ(at(1)->time.hour, 10);
   EXPECT_STREQ(at(2)->name, "domani");
+  EXPECT_EQ(saved_count(), 3);
 }
 
 TEST_F(EventList, CloseReturnsHome) {
   add_appointments(3);
-  click_at(kCloseX, kCloseY);
-  EXPECT_EQ(menu_case_id, -1);
-  EXPECT_EQ(edit_event, nullptr);
+  show_screen(Screen::kHome);
+  routine_open(Screen::kEventList);
+  ASSERT_EQ(current_screen(), Screen::kEventList);
+  routine_click_at(kCloseX, kCloseY);
+  EXPECT_EQ(current_screen(), Screen::kHome);
 }
 
+// Through the frame routine: the list opens the editor, whose bin lies where the list has its
+// close button; the list drawn at once after the delete must not take that click.
 TEST_F(EventList, DeletingFromTheLastPageShowsTheListOneUp) {
   add_appointments(20);
   event_list_state().swap = 8;
-  frame();
-  click_at(kRowX, row_centre_y(0));
-  ASSERT_EQ(menu_case_id, 1);
-  ASSERT_EQ(edit_event, at(8));
-  frame();
-  click_at(kCloseX, kCloseY);  // the editor's bin, where the list has its close button: armed
-  click_at(kCloseX, kCloseY);  // and deleting
-  EXPECT_EQ(events.size(), 19u);
-  EXPECT_EQ(menu_case_id, 0) << "the list's close button must not take the delete click";
-  EXPECT_EQ(event_list_state().swap, 7) << "clamped by the nested list frame";
+  show_screen(Screen::kHome);
+  routine_open(Screen::kEventList);
+  const Event* ninth = at(8);
+  routine_click_at(kRowX, row_centre_y(0));
+  ASSERT_EQ(current_screen(), Screen::kEditor);
+  ASSERT_EQ(event_editor_state().target, ninth);
+  routine_click_at(kCloseX, kCloseY);  // the editor's bin: armed
+  ASSERT_EQ(current_screen(), Screen::kEditor);
+  routine_click_at(kCloseX, kCloseY);  // and deleting
+  EXPECT_EQ(calendar().size(), 19u);
+  EXPECT_FALSE(calendar().contains(ninth));
+  EXPECT_EQ(current_screen(), Screen::kEventList) << "the list's close button must not take the delete click";
+  EXPECT_EQ(event_list_state().swap, 7) << "clamped by the list frame drawn at once";
   EXPECT_EQ(saved_count(), 19);
 }
 

@@ -7,17 +7,13 @@
 
 #include "calendar/event.h"
 #include "platform/local_time.h"
-#include "shared/state.h"
 #include "support/calendar_time.h"
 
 namespace screens_test {
 
-// Pins both the platform's clock (the Event constructor, sorting, nested frames) and the
-// frame's own copy that the screens read.
-inline void pin_frame_time(const std::tm& t) {
-  pin_local_time(&t);
-  frame_local_time = t;
-}
+// Pins the platform's clock (the Event constructor, the calendar's changes, the frame
+// routine's input); a frame's input built by a test carries the same time itself.
+inline void pin_frame_time(const std::tm& t) { pin_local_time(&t); }
 
 // Thursday 17 December 2026, 10:40.
 inline std::tm thursday() { return local_tm(17, 12, 2026, 10, 40, 4); }

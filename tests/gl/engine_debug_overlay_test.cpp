@@ -17,8 +17,9 @@ int magenta_across(float x0, float x1, float y) {
 
 // One frame with an undrawn hit area of 100 x 60 units around (256, 256).
 void frame_with_hit_area() {
+  const FrameInput input;
   begin_test_frame();
-  const Button hit_area(0, 256, 256, 50, 30);
+  const Button hit_area(input, 0, 256, 256, 50, 30);
   (void)hit_area;
   draw_debug_overlay();
   end_test_frame();

@@ -1,5 +1,5 @@
-// The frame routine and the input callbacks: frame time with the stall rule, one-frame input
-// flags, BackSpace as delete, balanced matrix stacks, and pacing to the set rate.
+// The frame routine and the input callbacks: frame time with the stall rule, one-frame
+// input, BackSpace as delete, balanced matrix stacks, and pacing to the set rate.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -8,52 +8,61 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/program_state.h"
 #include "engine/input_state.h"
+#include "home/owl_behaviour.h"
 #include "shared/navigation.h"
-#include "shared/state.h"
 
 namespace {
 
+// The frames run on the home scene, a calendar without events.
 class FrameRoutine : public testing::Test {
  protected:
-  void SetUp() override {
-    show_no_screen_for_test();  // nothing but the frame around it
-    reset_keys_state();
-    single_touch = false;
-  }
+  void SetUp() override { reset_program_state(); }
   void TearDown() override {
-    go_home();
+    reset_program_state();
     set_frame_rate(60);
   }
 };
 
-void frame_after(double seconds) {
+// The frame time a frame measures reaches the next frame's screen as its dt: the seconds the
+// home scene's question timer counts in the frame after a frame that followed this pause.
+float frame_time_after(double seconds) {
   display();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   display();
+  const float before = owl_state().sqt;
+  display();
+  return owl_state().sqt - before;
 }
 
 TEST_F(FrameRoutine, FrameTimeCountsUpToAQuarterSecondAndStallsAsZero) {
-  frame_after(0.2);
-  EXPECT_GE(global_time, 0.2f);
-  EXPECT_LT(global_time, 0.25f);
-  frame_after(0.3);
-  EXPECT_EQ(global_time, 0.0f);
+  const float counted = frame_time_after(0.2);
+  EXPECT_GE(counted, 0.2f);
+  EXPECT_LT(counted, 0.25f);
+  EXPECT_EQ(frame_time_after(0.3), 0.0f);
 }
+
+// A click and a key on a part of the home scene that holds no control.
+constexpr int kEmptyX = 260, kEmptyY = 30;
 
 TEST_F(FrameRoutine, ClearsTheOneFrameInputAndBalancesTheStacks) {
   GLint modelview = 0, projection = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview);
   glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projection);
-  mouse(40, 50);
+  mouse(kEmptyX, kEmptyY);
   mouse_event(GLUT_LEFT_BUTTON, GLUT_DOWN, 1, 2);
   keyboard_down('a', 0, 0);
-  EXPECT_TRUE(single_touch);
+  EXPECT_TRUE(click_waiting());
   display();
-  EXPECT_FALSE(single_touch);
-  EXPECT_EQ(key_state['a'], 0);
-  EXPECT_EQ(touch_coord_x, 40);  // the pointer itself stays where it was
-  EXPECT_EQ(touch_coord_y, 50);
+  EXPECT_EQ(current_screen(), Screen::kHome);
+  EXPECT_FALSE(click_waiting());
+  const FrameInput next = begin_input_frame();
+  end_input_frame();
+  EXPECT_FALSE(next.click);
+  EXPECT_EQ(next.typed, "") << "the key went to the frame that ran";
+  EXPECT_EQ(next.pointer_x, kEmptyX);  // the pointer itself stays where it was
+  EXPECT_EQ(next.pointer_y, kEmptyY);
   GLint modelview_after = 0, projection_after = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview_after);
   glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projection_after);
@@ -65,60 +74,55 @@ TEST_F(FrameRoutine, ClearsTheOneFrameInputAndBalancesTheStacks) {
 TEST(InputCallbacks, OnlyTheLeftButtonClicksAtTheLastMotionPoint) {
   reset_input_state();
   mouse(12, 34);
-  EXPECT_EQ(touch_coord_x, 12.0f);
-  EXPECT_EQ(touch_coord_y, 34.0f);
+  EXPECT_EQ(current_pointer().pointer_x, 12.0f);
+  EXPECT_EQ(current_pointer().pointer_y, 34.0f);
   for (int other : {GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON}) {
     mouse_event(other, GLUT_DOWN, 0, 0);
-    EXPECT_FALSE(single_touch);
+    EXPECT_FALSE(click_waiting());
+    EXPECT_FALSE(current_pointer().held);
   }
   mouse_event(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, 200);
-  EXPECT_TRUE(single_touch);
-  EXPECT_EQ(touch_coord_x, 12.0f);  // the button event's own position is ignored
-  EXPECT_TRUE(touch_held);
+  EXPECT_TRUE(click_waiting());
+  EXPECT_EQ(current_pointer().pointer_x, 12.0f);  // the button event's own position is ignored
+  EXPECT_TRUE(current_pointer().held);
   mouse_event(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
-  EXPECT_TRUE(single_touch) << "released before a frame took it: still a click for the next frame";
-  EXPECT_FALSE(touch_held);
+  EXPECT_TRUE(click_waiting()) << "released before a frame took it: still a click for the next frame";
+  EXPECT_FALSE(current_pointer().held);
+  const FrameInput frame = begin_input_frame();
+  end_input_frame();
+  EXPECT_TRUE(frame.click);
+  EXPECT_EQ(frame.pointer_x, 12.0f);
+  EXPECT_EQ(frame.pointer_y, 34.0f);
   reset_input_state();
 }
 
 TEST_F(FrameRoutine, AQuickClickAndFastTypingReachTheNextFrameOnceAndInOrder) {
-  reset_input_state();
   mouse(40, 50);
   mouse_event(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
   mouse_event(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
   mouse(200, 200);
-  for (char c : std::string("Ciao mondo")) {
-    keyboard_down(static_cast<unsigned char>(c), 0, 0);
-    keyboard_up(static_cast<unsigned char>(c), 0, 0);
-  }
+  for (char c : std::string("Ciao mondo")) keyboard_down(static_cast<unsigned char>(c), 0, 0);
   keyboard_down(8, 0, 0);  // BackSpace
-  // The frame's screen is nothing; what a screen would see is read at the frame's start.
-  begin_input_frame();
-  EXPECT_TRUE(single_touch);
-  EXPECT_EQ(touch_coord_x, 40) << "the click is where it was made";
-  EXPECT_EQ(take_typed_text(), "Ciao mondo\x7f");
+  const FrameInput frame = begin_input_frame();
+  EXPECT_TRUE(frame.click);
+  EXPECT_EQ(frame.pointer_x, 40) << "the click is where it was made";
+  EXPECT_EQ(frame.pointer_y, 50);
+  EXPECT_EQ(frame.typed, "Ciao mondo\x7f");
   end_input_frame();
-  display();
-  EXPECT_FALSE(single_touch) << "a press never counts twice";
-  EXPECT_EQ(touch_coord_x, 200);
-  reset_input_state();
+  const FrameInput after = begin_input_frame();
+  end_input_frame();
+  EXPECT_FALSE(after.click) << "a press never counts twice";
+  EXPECT_EQ(after.typed, "");
+  EXPECT_EQ(after.pointer_x, 200);
 }
 
-TEST(InputCallbacks, KeysSetAndClearTheirFlagWithBackSpaceAsDelete) {
-  reset_keys_state();
-  struct Case {
-    unsigned char key;
-    int flag;
-  };
-  for (const Case& c : {Case{'x', 'x'}, Case{8, 127}, Case{127, 127}, Case{255, 255}, Case{0, 0}}) {
-    keyboard_down(c.key, 0, 0);
-    EXPECT_EQ(key_state[c.flag], 1) << int(c.key);
-    if (c.key == 8) {
-      EXPECT_EQ(key_state[8], 0);
-    }
-    keyboard_up(c.key, 0, 0);
-    EXPECT_EQ(key_state[c.flag], 0) << int(c.key);
-  }
+TEST(InputCallbacks, KeysReachTheFrameAsTypedWithBackSpaceAsDelete) {
+  reset_input_state();
+  for (int key : {int{'x'}, 8, 127, 255, 0}) keyboard_down(static_cast<unsigned char>(key), 0, 0);
+  const FrameInput frame = begin_input_frame();
+  end_input_frame();
+  EXPECT_EQ(frame.typed, std::string("x\x7f\x7f\xff\0", 5));
+  reset_input_state();
 }
 
 int frames_drawn = 0;

@@ -162,12 +162,13 @@ TEST(StartupTextures, TheTableLoadsEveryPictureInOrderAndShareGuiOne) {
                               "GUI_02",
                               "GUI_03",
                               "notify"};
-  const GLuint* handles[35] = {
-      &font,           &background, &eye_l,        &eye_r,      &hat,          &owl[2],       &owl_ce[2],
-      &owl[0],         &owl_ce[0],  &owl[1],       &owl_ce[1],  &tree,         &cloud,        &circle,
-      &button[0],      &button[1],  &button_close, &button_add, &button_trash, &button_check, &button_arrow_u,
-      &button_arrow_d, &icns[0],    &icns[1],      &icns[2],    &icns[3],      &icns[4],      &icns[5],
-      &icns[6],        &icns[7],    &icns[8],      &GUI[0],     &GUI[1],       &GUI[3],       &notify_circle};
+  const GLuint* handles[35] = {&font,           &background,     &eye_l,           &eye_r,         &hat,
+                               &owl[2],         &owl_ce[2],      &owl[0],          &owl_ce[0],     &owl[1],
+                               &owl_ce[1],      &tree,           &cloud,           &circle,        &button[0],
+                               &button[1],      &button_close,   &button_add,      &button_trash,  &button_check,
+                               &button_arrow_u, &button_arrow_d, &icns[0],         &icns[1],       &icns[2],
+                               &icns[3],        &icns[4],        &icns[5],         &icns[6],       &icns[7],
+                               &icns[8],        &list_backdrop,  &editor_backdrop, &quiz_backdrop, &notify_circle};
   GLuint previous = 0;
   for (int i = 0; i < 35; ++i) {
     EXPECT_STREQ(kTextureTable[i].file, expected[i]);
@@ -179,7 +180,6 @@ TEST(StartupTextures, TheTableLoadsEveryPictureInOrderAndShareGuiOne) {
     EXPECT_GT(*handles[i], previous) << expected[i];
     previous = *handles[i];
   }
-  EXPECT_EQ(GUI[2], GUI[1]);
   GLint wrap_s = 0, wrap_t = 0;
   glBindTexture(GL_TEXTURE_2D, font);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_s);

@@ -75,7 +75,7 @@ class RetainedFrame : public testing::Test {
         glPopMatrix();
         glDisable(GL_BLEND);
       }
-      Button(sprite_, 100, 80, 40, 20).Display(false);
+      Button(FrameInput{}, sprite_, 100, 80, 40, 20).Display(false);
       glPrintText(300, 440, 10, true, "%s", p.label);
     PopScreenSpace();
     // clang-format on

@@ -19,13 +19,18 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "engine/input_state.h"
+#include "home/owl_behaviour.h"
 #include "platform/browser.h"
+#include "platform/local_time.h"
 #include "quiz/question.h"
+#include "quiz/quiz_screen.h"
 #include "shared/layout.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
+#include "support/calendar_time.h"
 #include "support/gl_test_env.h"
 #include "support/temp_dir.h"
 
@@ -34,16 +39,11 @@ namespace {
 constexpr float kMenuX = kMenuEntryRects[0].x;
 constexpr float kMenuY[5] = {kMenuEntryRects[0].y, kMenuEntryRects[1].y, kMenuEntryRects[2].y, kMenuEntryRects[3].y,
                              kMenuEntryRects[4].y};
-// Shell metacharacters: if a shell ever saw this address it would run the touch.
-constexpr const char* kSearchUrl = "https://search.example/?q=gufo;touch${IFS}/tmp/pennuzzo-shell-ran";
 
 class HomeMenu : public testing::Test {
  protected:
   void SetUp() override {
-    // The web settings are read once per run: name everything before the first menu frame.
-    setenv("PENNUZZO_SEARCH_URL", kSearchUrl, 1);
-    setenv("PENNUZZO_SEARCH_NAME", "Cercatutto", 1);
-    setenv("PENNUZZO_DEVELOPER_URL", "https://dev.example/pennuzzo", 1);
+    // The web settings are the GL tests' own (support/gl_test_env.h), set before any frame.
     link_assets_into(dir_.path());
     record_ = dir_.file("opened.txt");
     const std::filesystem::path opener = dir_.file("record-opener");
@@ -55,7 +55,7 @@ class HomeMenu : public testing::Test {
     static const GLuint white_icon = make_solid_texture(255, 255, 255);
     for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_icon;
     reset_program_state();
-    point_at_screen(256, 256);
+    pin_local_time(&now_);
     glColor4f(1, 1, 1, 1);
   }
   void TearDown() override {
@@ -63,22 +63,35 @@ class HomeMenu : public testing::Test {
     reset_program_state();
   }
 
-  void menu_frame() {
+  Transition menu_frame(const FrameInput& input) {
     begin_test_frame();
-    home_menu(clocks());
+    const Transition next = home_menu(input, clocks(), !calendar().notices().empty());
     end_test_frame();
-    single_touch = false;
+    return next;
   }
-  void bubble_frame() {
+  Transition menu_frame_at(float sx, float sy) { return menu_frame(input_at_screen(sx, sy)); }
+  Transition click_entry(int entry) { return menu_frame(input_at_screen(kMenuX, kMenuY[entry], true)); }
+  // A click on the bubble where it bobs at bt_.
+  Transition click_bubble() {
     begin_test_frame();
-    bubble_button(clocks());
+    const Transition next =
+        bubble_button(input_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_), true), clocks());
     end_test_frame();
-    single_touch = false;
+    return next;
   }
-  void click_entry(int entry) {
-    point_at_screen(kMenuX, kMenuY[entry]);
-    single_touch = true;
-    menu_frame();
+  // The calendar holding one event of this type that is owed a notice now: a reminder whose
+  // hour has run out, an appointment or weekly event whose time is now.
+  const Event* owe_notice_of_type(int type) {
+    Event due;
+    due.type = type;
+    due.date = {now_.tm_mday, now_.tm_mon + 1, now_.tm_year + 1900};
+    due.wday = now_.tm_wday;
+    due.time = {now_.tm_hour, now_.tm_min};
+    due.remind_timer = 3700;  // past its hour
+    calendar().set_events({due});
+    const Event* stored = &calendar().row(0, now_);
+    calendar().scan(now_, 0);
+    return stored;
   }
   SceneClocks clocks() { return {bt_, laugh_, lte_}; }
 
@@ -98,38 +111,44 @@ class HomeMenu : public testing::Test {
   float bt_ = 3;
   bool laugh_ = true;
   float lte_ = 2;
+  const std::tm now_ = local_tm(17, 12, 2026, 10, 40, 4);  // Thursday
 };
 
 TEST_F(HomeMenu, TheFirstTwoEntriesRestWhileSomethingIsDueButKeepTheirLabels) {
-  n_notify = 1;
-  click_entry(0);
-  EXPECT_EQ(menu_case_id, -1);
+  owe_notice_of_type(kTypeReminder);
+  ASSERT_EQ(calendar().notices().size(), 1u);
+  EXPECT_FALSE(click_entry(0).leaves());
   EXPECT_STREQ(last_hover_label(), "pianifica un nuovo evento");
   EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[0] - 30), 128, 128, 128, 2)) << "drawn grey";
-  click_entry(1);
-  EXPECT_FALSE(spawn_question);
+  EXPECT_FALSE(click_entry(1).leaves());
+  EXPECT_FALSE(owl_state().question_offered);
   EXPECT_STREQ(last_hover_label(), "interagisci con Pennuzzo");
   EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[2]), 255, 255, 255)) << "entry 3 is white";
-  point_at_screen(256, 256);
-  menu_frame();
+  menu_frame_at(256, 256);
   EXPECT_STREQ(last_hover_label(), "") << "no label once the pointer has left every entry";
 }
 
+// The frames take their input from the callbacks here, as the frame routine does.
 TEST_F(HomeMenu, TheHoverLabelClearsWhenThePointerLeavesTheWindow) {
-  point_at_screen(kMenuX, kMenuY[3]);
-  menu_frame();
+  const auto frame_from_callbacks = [this] {
+    menu_frame(begin_input_frame());
+    end_input_frame();
+  };
+  mouse(window_x_of(kMenuX), window_y_of(kMenuY[3]));
+  frame_from_callbacks();
   EXPECT_STREQ(last_hover_label(), "visita il sito degli sviluppatori!");
   pointer_entry(GLUT_LEFT);
-  menu_frame();
+  frame_from_callbacks();
   EXPECT_STREQ(last_hover_label(), "");
   pointer_entry(GLUT_ENTERED);  // entering alone changes nothing: the next motion places it
-  menu_frame();
+  frame_from_callbacks();
   EXPECT_STREQ(last_hover_label(), "");
 }
 
 TEST_F(HomeMenu, TheCalendarEntryOpensTheListAndStopsTheLaugh) {
-  click_entry(0);
-  EXPECT_EQ(menu_case_id, 0);
+  const Transition next = click_entry(0);
+  EXPECT_EQ(next.kind, Transition::Kind::kTo);
+  EXPECT_EQ(next.to, Screen::kEventList);
   EXPECT_FALSE(laugh_);
   EXPECT_EQ(bt_, 0);
   EXPECT_EQ(lte_, 0);
@@ -137,14 +156,13 @@ TEST_F(HomeMenu, TheCalendarEntryOpensTheListAndStopsTheLaugh) {
 }
 
 TEST_F(HomeMenu, TheTalkEntryStartsAQuestionOffer) {
-  click_entry(1);
-  EXPECT_TRUE(spawn_question);
-  EXPECT_EQ(menu_case_id, -1);
+  EXPECT_FALSE(click_entry(1).leaves());
+  EXPECT_TRUE(owl_state().question_offered);
 }
 
 TEST_F(HomeMenu, TheSoundEntrySwitchesEffectsAndSilencesSlotZero) {
   AudioEngine.spawn_static(0, "laugh.wav", false);
-  click_entry(4);
+  EXPECT_FALSE(click_entry(4).leaves());
   EXPECT_FALSE(enable_sfx);
   EXPECT_FALSE(AudioEngine.occupied[0]);
   EXPECT_STREQ(last_hover_label(), "abilita/disabilita il sonoro");
@@ -153,10 +171,11 @@ TEST_F(HomeMenu, TheSoundEntrySwitchesEffectsAndSilencesSlotZero) {
 }
 
 TEST_F(HomeMenu, TheSearchEntryHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
-  click_entry(2);
-  EXPECT_EQ(opened_within_two_seconds(), std::string(kSearchUrl) + "\n");
+  EXPECT_FALSE(click_entry(2).leaves());
+  EXPECT_EQ(opened_within_two_seconds(), std::string(kTestSearchUrl) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/pennuzzo-shell-ran"));
-  EXPECT_EQ(menu_case_id, -1);
+  menu_frame_at(kMenuX, kMenuY[2]);
+  EXPECT_STREQ(last_hover_label(), (std::string("apri il browser su ") + kTestSearchName).c_str());
 }
 
 // The hovered entry's icon just left of the pointer (the label starts right of it): tinted
@@ -170,10 +189,9 @@ bool plain_white(int entry) { return near_colour(read_screen_pixel(kMenuX - 5, k
 // whose frame end puts the pointer back where it is.
 TEST_F(HomeMenu, OpeningASiteLeavesNoHoverUntilThePointerMoves) {
   auto input_frame = [&] {
-    begin_input_frame();
-    begin_test_frame();
-    home_menu(clocks());
-    end_test_frame();
+    FrameInput in = begin_input_frame();
+    in.now = now_;
+    menu_frame(in);
     end_input_frame();
   };
   for (int entry : {2, 3}) {
@@ -218,7 +236,7 @@ TEST_F(HomeMenu, OpeningASiteLeavesNoHoverUntilThePointerMoves) {
 
 TEST_F(HomeMenu, TheDevelopersEntryOpensTheirSite) {
   click_entry(3);
-  EXPECT_EQ(opened_within_two_seconds(), "https://dev.example/pennuzzo\n");
+  EXPECT_EQ(opened_within_two_seconds(), std::string(kTestDeveloperUrl) + "\n");
   for (int i = 0; i < 100 && running_openers() > 0; ++i) {
     reap_finished_openers();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -240,9 +258,9 @@ int notice_pixels() {
 // A save that fails (here the folder cannot take the save's new file; for root too, a folder
 // stands at its temporary name) shows until a save succeeds.
 TEST_F(HomeMenu, AFailedSaveShowsOnTheClockLineUntilASaveSucceeds) {
-  events = {};
-  SaveEvents();
-  menu_frame();
+  calendar().load(kDatabaseFile);  // saves go to the working folder's file
+  ASSERT_TRUE(calendar().save_and_wait());
+  menu_frame_at(256, 256);
   EXPECT_EQ(notice_pixels(), 0);
   const std::filesystem::path blocker = dir_.file("database.bin.tmp-" + std::to_string(getpid()));
   std::filesystem::create_directory(blocker);
@@ -250,16 +268,16 @@ TEST_F(HomeMenu, AFailedSaveShowsOnTheClockLineUntilASaveSucceeds) {
   if (!root)
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   testing::internal::CaptureStderr();
-  SaveEvents();
+  EXPECT_FALSE(calendar().save_and_wait());
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("not saved"), std::string::npos) << said;
-  menu_frame();
+  menu_frame_at(256, 256);
   EXPECT_GT(notice_pixels(), 60) << "\"calendario non salvato\" in red";
   save_back_buffer_png((std::filesystem::temp_directory_path() / "pennuzzo-save-notice.png").string());
   if (!root) std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   std::filesystem::remove(blocker);
-  SaveEvents();
-  menu_frame();
+  EXPECT_TRUE(calendar().save_and_wait());
+  menu_frame_at(256, 256);
   EXPECT_EQ(notice_pixels(), 0);
 }
 
@@ -286,11 +304,12 @@ TEST(BrowserOpener, TakesTheSchemeInAnyCase) {
 }
 
 TEST_F(HomeMenu, TheBubbleOpensTheQuizOnARandomQuestionDuringAnOffer) {
-  spawn_question = true;
-  point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
-  single_touch = true;
-  bubble_frame();
-  EXPECT_EQ(menu_case_id, 3);
+  owl_state().question_offered = true;
+  const Transition next = click_bubble();
+  EXPECT_EQ(next.kind, Transition::Kind::kTo);
+  EXPECT_EQ(next.to, Screen::kQuiz);
+  question_id = -1;
+  enter_quiz();  // what the frame routine does on the way in
   EXPECT_GE(question_id, 0);
   EXPECT_LT(question_id, static_cast<int>(questions.size()));
   EXPECT_FALSE(laugh_);
@@ -299,30 +318,18 @@ TEST_F(HomeMenu, TheBubbleOpensTheQuizOnARandomQuestionDuringAnOffer) {
 }
 
 TEST_F(HomeMenu, TheBubbleOpensADueReminderInTheEditorAndOtherEventsInTheView) {
-  for (int type : {2, 0, 1}) {
+  for (int type : {kTypeReminder, kTypeAppointment, kTypeWeekly}) {
     SCOPED_TRACE("type " + std::to_string(type));
-    events.clear();
-    events.emplace_back();
-    events.back().type = type;
-    edit_event = &events.back();
-    new_notify = true;
-    spawn_question = type == 0;  // a coinciding offer: the click still opens the due event
-    force_back_hm = false;
-    go_home();
-    point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
-    single_touch = true;
-    bubble_frame();
-    EXPECT_EQ(menu_case_id, type == 2 ? 1 : 2);
-    EXPECT_EQ(force_back_hm, type == 2);
+    const Event* stored = owe_notice_of_type(type);
+    ASSERT_EQ(calendar().bubble_event(), stored);
+    owl_state().question_offered = type == kTypeAppointment;  // a coinciding offer: the due event still wins
+    const Transition next = click_bubble();
+    EXPECT_EQ(next.kind, Transition::Kind::kTo);
+    EXPECT_EQ(next.to, type == kTypeReminder ? Screen::kEditor : Screen::kDueEventView);
+    EXPECT_EQ(next.event, stored);
   }
-  force_back_hm = false;
 }
 
-TEST_F(HomeMenu, NoBubbleWithoutAnOfferOrADueEvent) {
-  point_at_screen(kBubbleRect.x, kBubbleRect.y + 3.5f * std::sin(4 * bt_));
-  single_touch = true;
-  bubble_frame();
-  EXPECT_EQ(menu_case_id, -1);
-}
+TEST_F(HomeMenu, NoBubbleWithoutAnOfferOrADueEvent) { EXPECT_FALSE(click_bubble().leaves()); }
 
 }  // namespace

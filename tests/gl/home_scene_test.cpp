@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
@@ -91,7 +92,7 @@ class HomeScene : public testing::Test {
     OwlState& s = owl_state();
     draw_random_starts(s);
     s.next_sq = s.next_ce = s.next_st = s.next_swap = 5000;  // no timer fires by itself
-    point_at_screen(256, 30);
+    input_ = input_at_screen(256, 30);
     point_pointer_at(-2000, 70);  // far left, at the height of the eyes
     glColor4f(1, 1, 1, 1);
   }
@@ -174,9 +175,24 @@ class HomeScene : public testing::Test {
 
   void frame() {
     begin_test_frame();
-    Render();
+    Render(input_);
     end_test_frame();
   }
+
+  // Whether the calendar owes a notice (a reminder whose hour has run out), as the frame
+  // routine's scan before the scene leaves it.
+  static void set_something_due(bool due) {
+    calendar().clear();
+    if (due) {
+      Event reminder;
+      reminder.type = kTypeReminder;
+      reminder.remind_timer = 3700;  // past its hour
+      calendar().set_events({reminder});
+    }
+    calendar().scan(local_time_now(), 0);
+  }
+
+  FrameInput input_;
 
   SceneTextures saved_{};
   std::vector<GLuint> made_;
@@ -261,7 +277,7 @@ TEST_F(HomeScene, OfferShowsHatOverTheOwlAndTheCloudOverTheHat) {
   EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 200, 0, 0));  // body, no hat
   EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 0, 255, 0));  // pupil layer
   EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 0));    // no cloud
-  spawn_question = true;
+  owl_state().question_offered = true;
   frame();
   EXPECT_TRUE(near_colour(read_screen_pixel(200, 200), 90, 90, 90));   // hat over the body
   EXPECT_TRUE(near_colour(read_screen_pixel(120, 120), 90, 90, 90));   // and over the pupils
@@ -280,8 +296,8 @@ TEST_F(HomeScene, DueEventAndOfferTogetherDrawOneCloud) {
   };
   for (const Case c : {Case{true, false}, Case{true, true}}) {
     SCOPED_TRACE(c.offer ? "due event and offer" : "due event");
-    new_notify = c.notify;  // the scan of this frame clears it again: set it every frame
-    spawn_question = c.offer;
+    set_something_due(c.notify);
+    owl_state().question_offered = c.offer;
     frame();
     // Half of the blue over black, once: 128 (twice would give 192).
     EXPECT_TRUE(near_colour(read_screen_pixel(370, 440), 0, 0, 128)) << read_screen_pixel(370, 440).b;
@@ -325,21 +341,21 @@ TEST_F(HomeScene, SleepEffectPlaysWhileAsleepAndSmokeDuringAnOffer) {
   ASSERT_GT(sleep_fx.emitter_count(), 0u) << "sleep.vfx did not load";
   ASSERT_GT(smoke_fx.emitter_count(), 0u) << "smoke.vfx did not load";
   use_blank_scene();
-  global_time = 1.0f / 30;
+  input_.dt = 1.0f / 30;
   owl_state().anim = 2;
   owl_state().sleep_state = 2;
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_GT(sleep_fx.particle_count(), 0u);
   EXPECT_EQ(smoke_fx.particle_count(), 0u);
-  new_notify = true;  // a due event wakes the owl at once, and the effect is reset
+  set_something_due(true);  // a due event wakes the owl at once, and the effect is reset
   frame();
   EXPECT_EQ(owl_state().anim, 0);
   EXPECT_EQ(sleep_fx.particle_count(), 0u);
 
-  spawn_question = true;
+  owl_state().question_offered = true;
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_GT(smoke_fx.particle_count(), 0u);
-  spawn_question = false;
+  owl_state().question_offered = false;
   frame();
   EXPECT_EQ(smoke_fx.particle_count(), 0u);
 }
@@ -377,8 +393,8 @@ class CroppedDrawing : public HomeScene {
     s.laugh = c.laugh;
     s.lte = c.laugh ? 3 : 0;
     s.bt = c.bt;
-    spawn_question = c.offer;
-    new_notify = c.notify;
+    s.question_offered = c.offer;
+    set_something_due(c.notify);
     sleep_fx.reset();
     smoke_fx.reset();
     std::srand(99);

@@ -27,37 +27,55 @@ constexpr float kAnswerY[4] = {kAnswerRects[0].y, kAnswerRects[1].y, kAnswerRect
 
 class QuizScreen : public testing::Test {
  protected:
+  // Tests that run several cases call SetUp and TearDown again themselves: the real faces
+  // are kept aside once and put back once.
   void SetUp() override {
-    saved_faces_[0] = button[0];
-    saved_faces_[1] = button[1];
+    if (faces_made_) {
+      glDeleteTextures(2, button);
+    } else {
+      saved_faces_[0] = button[0];
+      saved_faces_[1] = button[1];
+    }
     // Dark faces of two colours: the white labels tint cleanly over them.
     button[0] = make_solid_texture(0, 0, 60);
     button[1] = make_solid_texture(60, 60, 0);
+    faces_made_ = true;
     reset_program_state();
+    enter_quiz();
     question_id = 0;  // the whale question: the right answer is 2
-    start_quiz();
+    input_ = input_at_screen(256, 250);
     glColor4f(1, 1, 1, 1);
   }
   void TearDown() override {
-    glDeleteTextures(2, button);
-    button[0] = saved_faces_[0];
-    button[1] = saved_faces_[1];
+    if (faces_made_) {
+      glDeleteTextures(2, button);
+      button[0] = saved_faces_[0];
+      button[1] = saved_faces_[1];
+      faces_made_ = false;
+    }
     reset_program_state();
   }
 
-  void frame() {
+  Transition frame() {
     begin_test_frame();
-    quiz_screen();
+    const Transition next = quiz_screen(input_);
     end_test_frame();
-    single_touch = false;
+    input_.click = false;
+    return next;
   }
-  void click_at(float sx, float sy) {
-    point_at_screen(sx, sy);
-    single_touch = true;
-    frame();
+  Transition click_at(float sx, float sy) {
+    point_at_screen(input_, sx, sy);
+    input_.click = true;
+    return frame();
   }
-  void click_answer(int k) { click_at(kAnswerX[k], kAnswerY[k] + 15); }  // above the label
-  void click_close() { click_at(kCloseRect.x, kCloseRect.y); }
+  void click_answer(int k) { EXPECT_FALSE(click_at(kAnswerX[k], kAnswerY[k] + 15).leaves()); }  // above the label
+  // The close button's frame, then the quiz's leave as the frame routine follows it; returns
+  // what the owl is asked to do.
+  OwlReaction click_close() {
+    const Transition next = click_at(kCloseRect.x, kCloseRect.y);
+    EXPECT_EQ(next.kind, Transition::Kind::kBack);
+    return next.leaves() ? leave_quiz() : OwlReaction::kNone;
+  }
 
   // Light red (1, 0.6, 0.55) and light green (0.55, 1, 0.55) pixels in a screen rectangle.
   static void count_colours(float left, float right, float bottom, float top, int& red, int& green) {
@@ -79,14 +97,14 @@ class QuizScreen : public testing::Test {
   }
 
   GLuint saved_faces_[2] = {};
+  bool faces_made_ = false;
+  FrameInput input_;
 };
 
 TEST_F(QuizScreen, ClosingWithoutAnAnswerIsSilent) {
   const unsigned played = AudioEngine.spawn_count[0];
-  click_close();
-  EXPECT_EQ(menu_case_id, -1);
+  EXPECT_EQ(click_close(), OwlReaction::kNone);
   EXPECT_EQ(AudioEngine.spawn_count[0], played);
-  EXPECT_FALSE(spawn_laugh);
   EXPECT_EQ(quiz_state().user_answer, -1);
 }
 
@@ -197,10 +215,9 @@ TEST_F(QuizScreen, AWrongAnswerGetsOneOfFourReactionsWithOrWithoutSound) {
       click_answer(1);
       const unsigned played = AudioEngine.spawn_count[0];
       std::srand(seed_for_reaction(reaction));
-      click_close();
-      EXPECT_EQ(menu_case_id, -1);
+      const OwlReaction owl = click_close();
       EXPECT_EQ(quiz_state().user_answer, -1);
-      EXPECT_EQ(spawn_laugh, reaction == 0);
+      EXPECT_EQ(owl == OwlReaction::kLaugh, reaction == 0);
       const bool expect_sound = reaction != 0 && sound_on;
       EXPECT_EQ(AudioEngine.spawn_count[0], played + (expect_sound ? 1 : 0));
       if (expect_sound) {
@@ -217,8 +234,7 @@ TEST_F(QuizScreen, ARightAnswerPlaysRightWavOnlyWithSoundOn) {
     enable_sfx = sound_on;
     click_answer(2);
     const unsigned played = AudioEngine.spawn_count[0];
-    click_close();
-    EXPECT_FALSE(spawn_laugh);
+    EXPECT_EQ(click_close(), OwlReaction::kNone);
     EXPECT_EQ(AudioEngine.spawn_count[0], played + (sound_on ? 1 : 0));
     if (sound_on) {
       EXPECT_STREQ(AudioEngine.last_file[0], "right.wav");

@@ -13,7 +13,9 @@
 #include "app/app.h"
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
+#include "calendar/event_editor.h"
 #include "engine/input_state.h"
 #include "gfx/frame_present.h"
 #include "gfx/retained_frame.h"
@@ -21,6 +23,7 @@
 #include "platform/local_time.h"
 #include "platform/pointer.h"
 #include "quiz/question.h"
+#include "quiz/quiz_screen.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
 #include "support/calendar_time.h"
@@ -77,14 +80,11 @@ void fresh_program_state() {
   std::srand(1234);
   const std::tm now = pinned_now();
   pin_local_time(&now);
-  frame_local_time = now;
   OwlState& s = owl_state();
   draw_random_starts(s);
   s.next_sq = s.next_ce = s.next_st = s.next_swap = 5000;
   AudioEngine.kill_static(0);
   slow_motion_grid_s = 0;
-  global_time = kFrameSeconds;
-  point_at_screen(256, 256);
   pin_desktop_pointer_at_window_pixel(-600, 40);  // far away: the window sees no pointer
   glColor4f(1, 1, 1, 1);
 }
@@ -98,20 +98,29 @@ Event appointment_at(int hour, int minute, const char* name) {
   return e;
 }
 
+// Shows a screen as the frame routine enters it.
+void open(Screen screen, const Event* event = nullptr) {
+  if (screen == Screen::kEditor) enter_event_editor(event);
+  if (screen == Screen::kQuiz) enter_quiz();
+  show_screen(screen);
+}
+
+// The frame's input: the pointer stays where the last frame left it; a click, the typed
+// characters and dt are each frame's own (dt kFrameSeconds unless the state sets it).
 struct State {
   std::string name;
-  std::function<void()> set_up;           // after fresh_program_state
-  std::function<void(int)> before_frame;  // inputs of frame i
+  std::function<void()> set_up;                        // after fresh_program_state
+  std::function<void(int, FrameInput&)> before_frame;  // inputs of frame i
 };
 
-void no_input(int) {}
+void no_input(int, FrameInput&) {}
 
 // The pointer walking across the window, so pupils, hover and highlights change.
-void pointer_walks(int frame) {
+void pointer_walks(int frame, FrameInput& in) {
   const float x = 60.0f + 17 * frame, y = 70.0f + 9 * frame;
   pin_desktop_pointer_at_window_pixel(x, y);
-  touch_coord_x = x;
-  touch_coord_y = y;
+  in.pointer_x = x;
+  in.pointer_y = y;
 }
 
 const std::vector<State>& states() {
@@ -128,52 +137,51 @@ const std::vector<State>& states() {
          owl_state().anim = 2;
          owl_state().sleep_state = 2;
        },
-       [](int) { global_time = 0.05f; }},  // the z's rise visibly from frame to frame
-      {"laughing", [] { spawn_laugh = true; }, no_input},
-      {"offer", [] { spawn_question = true; }, [](int) { global_time = 0.03f; }},
+       [](int, FrameInput& in) { in.dt = 0.05f; }},  // the z's rise visibly from frame to frame
+      {"laughing", [] { owl_state().laugh_asked = true; }, no_input},
+      {"offer", [] { owl_state().question_offered = true; }, [](int, FrameInput& in) { in.dt = 0.03f; }},
       {"notice",
        [] {
-         events.push_back(appointment_at(11, 10, "Dentista"));  // 30 minutes away
+         calendar().set_events({appointment_at(11, 10, "Dentista")});  // 30 minutes away
        },
        no_input},
       {"pointer moving, breathing on the calm grid", [] { slow_motion_grid_s = 1.0f / 15; }, pointer_walks},
       {"menu hover", [] {},
-       [](int frame) {
-         point_at_screen(44.5f, frame < 6 ? 465 : 360);  // over the first entry, then the second
-         touch_coord_x += static_cast<float>(frame % 3);
+       [](int frame, FrameInput& in) {
+         point_at_screen(in, 44.5f, frame < 6 ? 465 : 360);  // over the first entry, then the second
+         in.pointer_x += static_cast<float>(frame % 3);
        }},
       {"list",
        [] {
-         open_event_list();
-         events.push_back(appointment_at(12, 0, "Pranzo"));
-         events.push_back(appointment_at(15, 30, "Riunione"));
+         open(Screen::kEventList);
+         calendar().set_events({appointment_at(12, 0, "Pranzo"), appointment_at(15, 30, "Riunione")});
        },
-       [](int frame) { point_at_screen(240, 390 - 32.0f * (frame % 4)); }},  // hovering the rows
+       [](int frame, FrameInput& in) { point_at_screen(in, 240, 390 - 32.0f * (frame % 4)); }},  // hovering the rows
       {"editor",
        [] {
-         events.push_back(appointment_at(9, 5, "Palestra"));
-         open_event_in_editor(&events.back());
+         calendar().set_events({appointment_at(9, 5, "Palestra")});
+         open(Screen::kEditor, &calendar().row(0, pinned_now()));
        },
-       [](int frame) {
-         global_time = 0.2f;  // the text cursor blinks every half second
+       [](int frame, FrameInput& in) {
+         in.dt = 0.2f;  // the text cursor blinks every half second
          if (frame == 1) {
-           point_at_screen(120, 220);  // into the name field
-           single_touch = true;
+           point_at_screen(in, 120, 220);  // into the name field
+           in.click = true;
          }
-         if (frame >= 3 && frame < 8) key_state[static_cast<unsigned char>('a' + frame)] = 1;
+         if (frame >= 3 && frame < 8) in.typed = std::string(1, static_cast<char>('a' + frame));
          if (frame == 9) {
-           point_at_screen(105, 385);  // the day's up arrow
-           single_touch = true;
+           point_at_screen(in, 105, 385);  // the day's up arrow
+           in.click = true;
          }
        }},
       {"quiz",
        [] {
+         open(Screen::kQuiz);
          question_id = 0;
-         start_quiz();
        },
-       [](int frame) {
-         point_at_screen(frame < 5 ? 138 : 374, 125);  // hovering the answers
-         if (frame == 7) single_touch = true;          // choosing one
+       [](int frame, FrameInput& in) {
+         point_at_screen(in, frame < 5 ? 138 : 374, 125);  // hovering the answers
+         if (frame == 7) in.click = true;                  // choosing one
        }},
   };
   return all;
@@ -187,18 +195,21 @@ class RetainedScreens : public testing::Test {
     force_whole_frame();
   }
 
-  // The frame's picture, the end of frame's input clear, the pixels.
-  static Pixels frame_at_once() {
+  // The frame as the frame routine runs it: the calendar's scan, then the picture drawn at
+  // once or retained; the pixels. No state's frame leaves its screen.
+  static Pixels frame_at_once(const FrameInput& in) {
+    calendar().scan(in.now, in.reminder_dt);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_frame_picture();
+    EXPECT_FALSE(draw_frame_picture(in).leaves());
     glFinish();
     return read_back_buffer();
   }
-  static Pixels frame_retained() {
+  static Pixels frame_retained(const FrameInput& in) {
+    calendar().scan(in.now, in.reminder_dt);
     glClearColor(0, 0, 0, 0);
     begin_retained_frame();
-    draw_frame_picture();
+    EXPECT_FALSE(draw_frame_picture(in).leaves());
     present_retained_frame();
     return read_back_buffer();
   }
@@ -211,19 +222,25 @@ class RetainedScreens : public testing::Test {
     state.set_up();
     force_whole_frame();
     Run r;
+    FrameInput in = input_at_screen(256, 256);
+    in.now = pinned_now();
     for (int i = 0; i < kFrames; ++i) {
-      global_time = kFrameSeconds;
-      state.before_frame(i);
-      r.frames.push_back(retained ? frame_retained() : frame_at_once());
+      in.dt = kFrameSeconds;
+      state.before_frame(i, in);
+      r.frames.push_back(retained ? frame_retained(in) : frame_at_once(in));
       r.damage_px.push_back(last_frame_damage_px());
-      single_touch = false;
-      reset_keys_state();
+      in.click = false;
+      in.typed.clear();
     }
+    last_input_ = in;
     return r;
   }
+  static FrameInput last_input_;
 
   ScopedTempDir dir_;
 };
+
+FrameInput RetainedScreens::last_input_;
 
 TEST_F(RetainedScreens, EveryStateLooksTheSameDrawnEitherWay) {
   ASSERT_TRUE(partial_present_in_use()) << "the X server's GLX offers no GLX_MESA_copy_sub_buffer";
@@ -245,9 +262,10 @@ TEST_F(RetainedScreens, AFrameWithNothingChangedPresentsNothing) {
   for (const State& state : states()) {
     if (state.name == "asleep" || state.name == "offer") continue;  // their particles turn at random every frame
     run(state, true);
-    global_time = 0;  // no time passes, no input comes
+    FrameInput still = last_input_;  // no time passes, no input comes
+    still.dt = 0;
     const unsigned long presents = frames_presented();
-    frame_retained();
+    frame_retained(still);
     EXPECT_EQ(frames_presented(), presents) << state.name;
     EXPECT_EQ(last_frame_damage_px(), 0) << state.name;
   }

@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
@@ -97,9 +100,8 @@ class TextContrast : public testing::Test {
   void SetUp() override {
     reset_program_state();
     link_assets_into(dir_.path());
-    const std::tm now = local_tm(17, 12, 2026, 17, 10, 4);  // Thursday
-    pin_local_time(&now);
-    frame_local_time = now;
+    pin_local_time(&kNow);
+    point_at(500, 250);
     const DesktopPoint far_away{5000, 5000};
     pin_desktop_pointer(&far_away);
     real_font_ = font;
@@ -115,22 +117,34 @@ class TextContrast : public testing::Test {
     reset_program_state();
   }
 
-  // One frame of the selected screen as the frame routine draws it: the home scene, or a
-  // screen's background picture and then the screen. Every draw starts from one seed.
-  static void draw_frame() {
+  static constexpr std::tm kNow = [] {
+    std::tm t{};
+    t.tm_mday = 17, t.tm_mon = 11, t.tm_year = 126, t.tm_hour = 17, t.tm_min = 10, t.tm_wday = 4;  // Thursday
+    return t;
+  }();
+
+  void point_at(float sx, float sy) {
+    input_ = input_at_screen(sx, sy);
+    input_.now = kNow;
+  }
+  // Shows a screen as the frame routine enters it.
+  static void open(Screen screen, const Event* event = nullptr) {
+    if (screen == Screen::kEditor) enter_event_editor(event);
+    if (screen == Screen::kDueEventView) enter_due_event_view(event);
+    if (screen == Screen::kQuiz) enter_quiz();
+    show_screen(screen);
+  }
+
+  // One frame of the screen shown as the frame routine draws it: the calendar's scan, then
+  // the picture (the home scene, or a screen's background picture and the screen). Every
+  // draw starts from one seed.
+  void draw_frame() {
     std::srand(7);
-    begin_test_frame();
-    const Screen screen = current_screen();
-    if (screen == Screen::kHome) {
-      Render();
-    } else {
-      glBindTexture(GL_TEXTURE_2D, GUI[static_cast<int>(screen)]);
-      RenderOnViewport();
-      if (screen == Screen::kEventList) event_list_screen();
-      if (screen == Screen::kEditor || screen == Screen::kDueEventView) event_editor_screen();
-      if (screen == Screen::kQuiz) quiz_screen();
-    }
-    end_test_frame();
+    calendar().scan(input_.now, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_FALSE(draw_frame_picture(input_).leaves());
+    glFinish();
   }
   std::vector<Rgba> drawn_with(GLuint atlas) {
     font = atlas;
@@ -164,12 +178,18 @@ class TextContrast : public testing::Test {
     return text_pixels;
   }
 
-  Event& add(const Event& e) {
-    events.push_back(e);
-    return events.back();
+  // Into the calendar, not saved.
+  static const Event* add(const Event& e) {
+    const std::vector<Event> kept = calendar().snapshot();
+    std::list<Event> all(kept.begin(), kept.end());
+    all.push_back(e);
+    const Event* added = &all.back();
+    calendar().set_events(std::move(all));  // the list's nodes move in: `added` stays valid
+    return added;
   }
 
   ScopedTempDir dir_;
+  FrameInput input_;
   GLuint real_font_ = 0, blank_ = 0, white_ = 0, red_ = 0;
 };
 
@@ -186,10 +206,9 @@ Event appointment(const char* name, int day, int hour, int minute) {
 
 TEST_F(TextContrast, HomeSceneWithBadgeHoverLabelAndClock) {
   add(appointment("Dentista", 17, 17, 30));  // due in 20 minutes: the badge counts it
-  go_home();
-  point_at_screen(44.5f, 255);  // over the web entry: its label runs across the owl
+  point_at(44.5f, 255);                      // over the web entry: its label runs across the owl
   EXPECT_GT(expect_legible("home"), 200);
-  EXPECT_EQ(n_notify, 1);
+  EXPECT_EQ(calendar().notices().size(), 1u);
 }
 
 TEST_F(TextContrast, EventListRows) {
@@ -201,10 +220,9 @@ TEST_F(TextContrast, EventListRows) {
   w.type = 1, w.wday = 1;
   add(w);
   add(appointment("Festa di Niccol\xF2", 20, 9, 5));
-  open_event_list();
-  point_at_screen(500, 250);
+  open(Screen::kEventList);
   EXPECT_GT(expect_legible("list"), 500);
-  point_at_screen(241.5f, 358);  // over the second row: its hover shade
+  point_at(241.5f, 358);  // over the second row: its hover shade
   EXPECT_GT(expect_legible("list_hovered"), 500);
 }
 
@@ -215,21 +233,19 @@ TEST_F(TextContrast, EditorDueViewAndReminder) {
     int type;
   } cases[] = {{"editor", false, 0}, {"weekly_editor", false, 1}, {"due_view", true, 0}, {"reminder_editor", false, 2}};
   for (const Case& c : cases) {
-    events.clear();
-    Event& e = add(appointment("Perch\xE9 \xE8 gi\xE0", 17, 17, 30));
+    calendar().clear();
+    Event e = appointment("Perch\xE9 \xE8 gi\xE0", 17, 17, 30);
     e.type = c.type;
     e.wday = 4;
-    if (c.view) open_event_in_view(&e);
-    else open_event_in_editor(&e);
-    point_at_screen(500, 250);
+    open(c.view ? Screen::kDueEventView : Screen::kEditor, add(e));
     EXPECT_GT(expect_legible(c.name), 500) << c.name;
   }
 }
 
 TEST_F(TextContrast, QuizBeforeAndAfterARightOrWrongAnswer) {
+  open(Screen::kQuiz);
   question_id = 0;  // the whale: the right answer is 2
-  start_quiz();
-  point_at_screen(256, 250);
+  point_at(256, 250);
   for (int chosen : {-1, 0, 2}) {
     quiz_state().user_answer = chosen;
     EXPECT_GT(expect_legible(("quiz_" + std::to_string(chosen)).c_str()), 500) << chosen;

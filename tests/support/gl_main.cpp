@@ -21,6 +21,9 @@ void check_leaks_while_libraries_are_loaded() {
 class GlWindowEnvironment : public testing::Environment {
  public:
   void SetUp() override {
+    setenv("PENNUZZO_SEARCH_URL", kTestSearchUrl, 1);
+    setenv("PENNUZZO_SEARCH_NAME", kTestSearchName, 1);
+    setenv("PENNUZZO_DEVELOPER_URL", kTestDeveloperUrl, 1);
     int argc = 1;
     char name[] = "pennuzzo_gl_tests";
     char* argv[] = {name, nullptr};

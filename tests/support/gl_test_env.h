@@ -17,6 +17,13 @@ struct Rgba {
 
 constexpr int kTestWindowSize = 300;
 
+// The web entries' settings of every GL test, set before the first frame (the program reads
+// them once per run). Shell metacharacters: if a shell ever saw the search address it would
+// run the touch.
+inline constexpr const char* kTestSearchUrl = "https://search.example/?q=gufo;touch${IFS}/tmp/pennuzzo-shell-ran";
+inline constexpr const char* kTestSearchName = "Cercatutto";
+inline constexpr const char* kTestDeveloperUrl = "https://dev.example/pennuzzo";
+
 // Clears and sets up the frame's matrices exactly as the frame routine does.
 void begin_test_frame();
 // Pops the frame's matrices and finishes drawing (no swap: the back buffer stays readable).
