@@ -22,8 +22,7 @@ void reset_program_state() {
   reset_input_state();
   pin_local_time(nullptr);
   pin_desktop_pointer(nullptr);
-  calendar().finish_saves();
-  calendar().clear();
+  calendar().reset();
   reset_event_list_state();
   reset_event_editor_state();
   question_id = 0;

@@ -40,6 +40,7 @@ class CalendarSaver {
   }
 
   bool failed() const { return failed_.load(); }
+  void forget_failure() { failed_.store(false); }
 
   // Whatever is still to be saved is saved before the thread ends.
   void stop() {
@@ -262,6 +263,13 @@ void Calendar::clear() {
   rows_.clear();
   rows_sorted_ = false;
   clock_known_ = false;
+}
+
+void Calendar::reset() {
+  finish_saves();
+  clear();
+  store_ = EventStore();
+  saver_->forget_failure();
 }
 
 void Calendar::set_events(std::list<Event> events) {

@@ -71,6 +71,8 @@ class Calendar {
   void dismiss(const Event* stored, const std::tm& now);
   // No events, nothing planned (tests).
   void clear();
+  // No events and no file: as before the first load (tests run one case after another).
+  void reset();
   // These events in place of all others, planned but not saved (tests and benchmarks).
   void set_events(std::list<Event> events);
   // Saves and waits for it; whether it saved (tests and tools).

@@ -171,11 +171,11 @@ TEST_F(HomeMenu, TheSoundEntrySwitchesEffectsAndSilencesSlotZero) {
 }
 
 TEST_F(HomeMenu, TheSearchEntryHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
+  menu_frame_at(kMenuX, kMenuY[2]);
+  EXPECT_STREQ(last_hover_label(), (std::string("apri il browser su ") + kTestSearchName).c_str());
   EXPECT_FALSE(click_entry(2).leaves());
   EXPECT_EQ(opened_within_two_seconds(), std::string(kTestSearchUrl) + "\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/pennuzzo-shell-ran"));
-  menu_frame_at(kMenuX, kMenuY[2]);
-  EXPECT_STREQ(last_hover_label(), (std::string("apri il browser su ") + kTestSearchName).c_str());
 }
 
 // The hovered entry's icon just left of the pointer (the label starts right of it): tinted

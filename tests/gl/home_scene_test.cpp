@@ -190,6 +190,9 @@ class HomeScene : public testing::Test {
       calendar().set_events({reminder});
     }
     calendar().scan(local_time_now(), 0);
+    // As a frame of the scene before this one found it: the owl, the cloud and the resting
+    // menu follow what the last frame's scan found.
+    owl_state().something_due = due;
   }
 
   FrameInput input_;

@@ -65,7 +65,7 @@ class WatcherInTheHomeFrame : public testing::Test {
 };
 
 // The watch runs before the scene is drawn, so everything a notice brings shows in its frame.
-TEST_F(WatcherInTheHomeFrame, BadgeBubbleCloudAndGreyMenuComeInTheFrameOfTheScan) {
+TEST_F(WatcherInTheHomeFrame, BadgeAndBubbleFirstThenCloudAndGreyMenu) {
   Event due;
   due.type = 0;
   due.date = {17, 12, 2026};
@@ -81,10 +81,12 @@ TEST_F(WatcherInTheHomeFrame, BadgeBubbleCloudAndGreyMenuComeInTheFrameOfTheScan
   EXPECT_STREQ(AudioEngine.last_file[0], "notify.wav");
   EXPECT_TRUE(near_colour(read_screen_pixel(450, 410), 217, 0, 0, 2)) << "the badge at 85 % grey";
   EXPECT_TRUE(near_colour(read_screen_pixel(435, 440), 0, 0, 255, 2)) << "the bubble for a due event";
-  EXPECT_TRUE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 2)) << "the cloud";
-  EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 128, 128, 128, 2)) << "the first entry greyed";
+  EXPECT_FALSE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 30)) << "no cloud yet";
+  EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 255, 255, 255, 2)) << "menu not grey yet";
 
   home_frame();
+  EXPECT_TRUE(near_colour(read_screen_pixel(500, 440), 255, 0, 255, 2)) << "the cloud from the next frame";
+  EXPECT_TRUE(near_colour(read_screen_pixel(44.5f, 440), 128, 128, 128, 2)) << "the first entry greyed";
   EXPECT_EQ(owl_state().anim, 0) << "the owl turns to the user";
   EXPECT_EQ(AudioEngine.spawn_count[0], played + 1) << "the sound repeats only after 35 s";
 }

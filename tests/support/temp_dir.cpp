@@ -20,6 +20,8 @@ ScopedTempDir::~ScopedTempDir() {
 void link_assets_into(const std::filesystem::path& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(PENNUZZO_ASSET_DIR)) {
     if (!entry.is_regular_file() && !entry.is_directory()) continue;  // 2x/: the larger pictures
+    // A calendar left in the runtime folder (by `make run`) is no runtime file.
+    if (entry.path().filename().string().rfind("database.bin", 0) == 0) continue;
     std::filesystem::create_symlink(entry.path(), dir / entry.path().filename());
   }
 }
