@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <type_traits>
@@ -599,6 +600,12 @@ bool save_events_to(const std::string& path) {
   store.save_failed = !saved;
   if (!saved)
     std::fprintf(stderr, "pennuzzo: %s not saved, the previous file is kept: %s\n", path.c_str(), why.c_str());
+  // PENNUZZO_REPORT_SAVES=1: one line per save, so the end-to-end tests wait for the file.
+  static const bool report_saves = [] {
+    const char* value = std::getenv("PENNUZZO_REPORT_SAVES");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  if (saved && report_saves) std::fprintf(stderr, "pennuzzo: calendar saved\n");
   return saved;
 }
 
