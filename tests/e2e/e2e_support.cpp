@@ -343,10 +343,6 @@ std::size_t ProgramUnderTest::stderr_count(const std::string& needle) const {
   return count;
 }
 
-bool ProgramUnderTest::wait_for_stderr_count(const std::string& needle, std::size_t count, double timeout_s) const {
-  return wait_until([&] { return stderr_count(needle) >= count; }, timeout_s);
-}
-
 bool ProgramUnderTest::wait_for_screen(const std::string& screen, std::size_t mark, double timeout_s) const {
   return wait_for_stderr_after(mark, "pennuzzo: screen shown: " + screen + "\n", timeout_s);
 }

@@ -101,9 +101,9 @@ class ProgramUnderTest {
   // Where stderr ends now: the waits below that take a mark look only at what comes after it.
   std::size_t stderr_mark() const;
   bool wait_for_stderr_after(std::size_t mark, const std::string& needle, double timeout_s = kPatienceS) const;
-  // How often stderr holds `needle`, and a wait until it holds it at least `count` times.
+  // How often stderr holds `needle` (a second "screen shown: event list" is also waited for
+  // with a mark taken before the click that opens it).
   std::size_t stderr_count(const std::string& needle) const;
-  bool wait_for_stderr_count(const std::string& needle, std::size_t count, double timeout_s = kPatienceS) const;
   // Waits until a frame of `screen` ("event list", "quiz", ...) is presented after `mark`,
   // or the calendar is saved after it (report_progress).
   bool wait_for_screen(const std::string& screen, std::size_t mark, double timeout_s = kPatienceS) const;
