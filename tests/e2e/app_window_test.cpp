@@ -73,7 +73,7 @@ TEST(AppWindow, ShowsTheBackgroundPictureUprightOverTheWholeWindow) {
   };
   ProgramUnderTest app(options);
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  sleep_seconds(0.3);
+  ASSERT_TRUE(app.wait_for_frames(2));  // the first frame's pixels are in the window
   const Screenshot shot = app.screenshot();
   keep(shot, "e2e_background");
   ASSERT_EQ(shot.width, 300);
@@ -106,7 +106,7 @@ TEST(AppWindow, AMissingPictureIsReportedAndTheProgramRuns) {
   const std::string err = app.stderr_text();
   EXPECT_NE(err.find("texture \"hat\": cannot open file"), std::string::npos) << err;
   EXPECT_NE(err.find("texture \"cloud\": size 1000 x 1000"), std::string::npos) << err;
-  sleep_seconds(0.5);
+  EXPECT_TRUE(app.wait_for_frames(10)) << "it goes on drawing\n" << app.stderr_text();
   EXPECT_TRUE(app.running());
 }
 

@@ -61,12 +61,14 @@ std::string file_text(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// stderr lines other than the first-frame report.
+// stderr lines other than the reports the harness asks for (the first frame, the counters).
 std::vector<std::string> diagnostics(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line.find("first frame presented") == std::string::npos) lines.push_back(line);
+    if (!line.empty() && line.find("first frame presented") == std::string::npos &&
+        line.rfind("pennuzzo: counters ", 0) != 0)
+      lines.push_back(line);
   return lines;
 }
 
@@ -113,13 +115,14 @@ TEST(OneOwlPerCalendar, ASecondStartRaisesTheFirstExitsZeroAndLosesNoEdit) {
   link_assets_into(folder.path());
   LaunchOptions first_options = quiet_in(config.path());
   first_options.folder = folder.path();
+  first_options.report_progress = true;
   ProgramUnderTest first(first_options);
   ASSERT_TRUE(first.wait_for_window()) << first.stderr_text();
 
   // Out of sight (iconified), as an owl left alone all morning may be.
   XIconifyWindow(first.display(), first.window(), DefaultScreen(first.display()));
   XSync(first.display(), False);
-  ASSERT_TRUE(within(3, [&] { return !viewable(first.display(), first.window()); }));
+  ASSERT_TRUE(within(kPatienceS, [&] { return !viewable(first.display(), first.window()); }));
 
   LaunchOptions second_options = quiet_in(config.path());
   second_options.folder = folder.path();
@@ -128,17 +131,19 @@ TEST(OneOwlPerCalendar, ASecondStartRaisesTheFirstExitsZeroAndLosesNoEdit) {
   const std::vector<std::string> lines = diagnostics(second.stderr_text());
   ASSERT_EQ(lines.size(), 1u) << second.stderr_text();
   EXPECT_NE(lines[0].find("already running"), std::string::npos) << lines[0];
-  EXPECT_TRUE(within(3, [&] { return viewable(first.display(), first.window()); })) << "the first owl stayed hidden";
-  EXPECT_TRUE(within(3, [&] { return active_window(first.display()) == first.window(); }))
+  EXPECT_TRUE(within(kPatienceS, [&] { return viewable(first.display(), first.window()); }))
+      << "the first owl stayed hidden";
+  EXPECT_TRUE(within(kPatienceS, [&] { return active_window(first.display()) == first.window(); }))
       << "the first owl was not made the active window";
 
   // An edit made in the first owl after the second start is saved and stays saved.
   // Openbox animates the window back; it can be read (and clicked) once that is over.
-  ASSERT_TRUE(within(3, [&] { return first.screenshot().width == 300; }));
-  sleep_seconds(0.3);
-  click_screen(first, 44.5f, 465);       // the calendar
-  click_screen(first, 447.12f, 436.5f);  // add
-  click_screen(first, 476.62f, 436.5f);  // confirm: saved
+  ASSERT_TRUE(within(kPatienceS, [&] { return first.screenshot().width == 300; }));
+  ASSERT_TRUE(wm.sync());
+  ASSERT_TRUE(first.wait_for_frames()) << first.stderr_text();
+  ASSERT_TRUE(click_to_screen(first, 44.5f, 465, "event list")) << first.stderr_text();  // the calendar
+  ASSERT_TRUE(click_to_screen(first, 447.12f, 436.5f, "event editor"));                  // add
+  EXPECT_TRUE(click_to_save(first, 476.62f, 436.5f)) << first.stderr_text();             // confirm: saved
   EXPECT_EQ(first.stop(), 0);
   EXPECT_EQ(record_count(folder.path() / "database.bin"), 1u) << "the new event was lost";
 }
@@ -152,10 +157,10 @@ TEST(OneOwlPerCalendar, WithoutAWindowManagerASecondStartMapsTheFirstAgain) {
   ASSERT_TRUE(first.wait_for_window()) << first.stderr_text();
   XUnmapWindow(first.display(), first.window());
   XSync(first.display(), False);
-  ASSERT_TRUE(within(3, [&] { return !viewable(first.display(), first.window()); }));
+  ASSERT_TRUE(within(kPatienceS, [&] { return !viewable(first.display(), first.window()); }));
   ProgramUnderTest second(options);
   EXPECT_EQ(second.wait_for_exit(10), 0) << second.stderr_text();
-  EXPECT_TRUE(within(3, [&] { return viewable(first.display(), first.window()); })) << second.stderr_text();
+  EXPECT_TRUE(within(kPatienceS, [&] { return viewable(first.display(), first.window()); })) << second.stderr_text();
 }
 
 TEST(OneOwlPerCalendar, ALockLeftByAKilledOwlDoesNotBlockTheNextStart) {
@@ -205,22 +210,22 @@ TEST(RememberedSettings, AMovedWindowReopensWhereItWasAndTheSoundSwitchSurvives)
     const WindowPlace centred = app.place();
     XMoveWindow(app.display(), app.window(), 100, 80);
     XSync(app.display(), False);
-    ASSERT_TRUE(within(3, [&] { return app.place().x != centred.x; })) << "the window manager did not move it";
+    ASSERT_TRUE(within(kPatienceS, [&] { return app.place().x != centred.x; })) << "the window manager did not move it";
     moved_to = app.place();
     click_screen(app, 44.5f, kMuteEntryY);  // sound effects off
-    ASSERT_TRUE(within(3, [&] { return file_text(settings).find("sound = off") != std::string::npos; }))
+    ASSERT_TRUE(within(kPatienceS, [&] { return file_text(settings).find("sound = off") != std::string::npos; }))
         << file_text(settings);
     EXPECT_EQ(app.stop(), 0);
   }
   EXPECT_NE(file_text(settings).find("position = "), std::string::npos) << file_text(settings);
   ProgramUnderTest again(quiet_in(config.path()));
   ASSERT_TRUE(again.wait_for_window()) << again.stderr_text();
-  sleep_seconds(0.5);
+  ASSERT_TRUE(wm.sync());  // it has placed the window as asked
   EXPECT_EQ(again.place().x, moved_to.x);
   EXPECT_EQ(again.place().y, moved_to.y);
   // It started muted: the switch now turns the sound back on.
-  click_screen(again, 44.5f, kMuteEntryY);
-  EXPECT_TRUE(within(3, [&] { return file_text(settings).find("sound = on") != std::string::npos; }))
+  EXPECT_TRUE(click_screen(again, 44.5f, kMuteEntryY));
+  EXPECT_TRUE(within(kPatienceS, [&] { return file_text(settings).find("sound = on") != std::string::npos; }))
       << file_text(settings);
   EXPECT_TRUE(diagnostics(again.stderr_text()).empty()) << again.stderr_text();
 }
@@ -279,7 +284,7 @@ TEST(StayingOutOfTheWay, OptionsComeFromTheFileOrTheEnvironmentAndAreOffByDefaul
     std::ofstream(config.path() / "pennuzzo" / "settings") << c.file;
     ProgramUnderTest app(quiet_in(config.path(), c.env));
     ASSERT_TRUE(app.wait_for_window()) << c.name << "\n" << app.stderr_text();
-    sleep_seconds(0.3);
+    ASSERT_TRUE(wm.sync()) << c.name;  // it has taken the window's requests to stay out of the way
     const std::string state = xprop_output(app.window(), "_NET_WM_STATE");
     EXPECT_EQ(state.find("_NET_WM_STATE_ABOVE") != std::string::npos, c.above) << c.name << ": " << state;
     EXPECT_EQ(state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos, c.skip_taskbar) << c.name << ": " << state;
@@ -360,7 +365,7 @@ TEST(HiDpi, At192DpiTheWindowIs600PxAndItsPicturesAreSharperThanTheOrdinaryOnesE
     XCloseDisplay(display);
   }
   TempDir config;
-  // Both with the pointer parked in the same place, after the same settling time.
+  // Both with the pointer parked in the same place, once the frames after it are drawn.
   auto shot_of = [&](std::vector<std::string> env, bool large_pictures, WindowPlace& place) {
     LaunchOptions options = quiet_in(config.path(), env);
     options.args = {"-display", server.name()};
@@ -371,7 +376,7 @@ TEST(HiDpi, At192DpiTheWindowIs600PxAndItsPicturesAreSharperThanTheOrdinaryOnesE
     EXPECT_TRUE(app.wait_for_window()) << app.stderr_text();
     XTestFakeMotionEvent(app.display(), DefaultScreen(app.display()), 0, 0, CurrentTime);
     XSync(app.display(), False);
-    sleep_seconds(0.6);
+    EXPECT_TRUE(app.wait_for_frames());
     place = app.place();
     return app.screenshot();
   };

@@ -21,8 +21,10 @@ inline EyePatch eyes_of(const Screenshot& shot) {
   return patch;
 }
 
-// Per-pixel median of three shots a little apart: a blink in one of them drops out.
+// Per-pixel median of three shots a little apart, from the frames after the latest input on:
+// a blink (about a tenth of a second) in one of them drops out.
 inline EyePatch steady_eyes(ProgramUnderTest& app) {
+  app.wait_for_frames();
   std::vector<EyePatch> shots;
   for (int i = 0; i < 3; ++i) {
     shots.push_back(eyes_of(app.screenshot()));

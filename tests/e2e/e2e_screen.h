@@ -9,10 +9,33 @@
 inline int window_px(float sx) { return static_cast<int>(sx * 300 / 512); }
 inline int window_py(float sy) { return static_cast<int>((512 - sy) * 300 / 512); }
 
-// Clicks a screen point and waits for the change to show (it takes effect from the next frame).
-inline void click_screen(ProgramUnderTest& app, float sx, float sy, double settle_s = 0.3) {
+// Clicks a screen point and waits until the frames that show what it did are drawn (it takes
+// effect from the next frame). False when they never come.
+inline bool click_screen(ProgramUnderTest& app, float sx, float sy) {
   app.click(window_px(sx), window_py(sy));
+  return app.wait_for_frames();
+}
+
+// As above, then lets settle_s more seconds pass in the program, for effects that take time.
+inline bool click_screen(ProgramUnderTest& app, float sx, float sy, double settle_s) {
+  const bool drawn = click_screen(app, sx, sy);
   sleep_seconds(settle_s);
+  return drawn;
+}
+
+// Clicks a screen point and waits until the program presents a frame of `screen` ("event
+// list", ...): the screen the click opens (LaunchOptions::report_progress).
+inline bool click_to_screen(ProgramUnderTest& app, float sx, float sy, const char* screen) {
+  const std::size_t mark = app.stderr_mark();
+  app.click(window_px(sx), window_py(sy));
+  return app.wait_for_screen(screen, mark);
+}
+
+// Clicks a screen point and waits until the program has saved its calendar (report_progress).
+inline bool click_to_save(ProgramUnderTest& app, float sx, float sy) {
+  const std::size_t mark = app.stderr_mark();
+  app.click(window_px(sx), window_py(sy));
+  return app.wait_for_save(mark);
 }
 
 // Mean absolute difference of two screenshots of the same size, over every pixel and channel.

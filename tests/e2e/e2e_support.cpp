@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -124,6 +126,10 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
     if (!named_in_options(*e) && !own_folder_variable(*e) && std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
       env.emplace_back(*e);
   env.emplace_back("PENNUZZO_REPORT_FIRST_FRAME=1");
+  if (options.report_progress) {
+    env.emplace_back("PENNUZZO_REPORT_SCREENS=1");
+    env.emplace_back("PENNUZZO_REPORT_SAVES=1");
+  }
   // Settings and calendars of a run stay in its own folder, never the user's.
   for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
     const std::string entry = std::string(variable) + "=";
@@ -324,6 +330,58 @@ bool ProgramUnderTest::wait_for_stderr(const std::string& needle, double timeout
   return false;
 }
 
+std::size_t ProgramUnderTest::stderr_mark() const { return stderr_text().size(); }
+
+bool ProgramUnderTest::wait_for_stderr_after(std::size_t mark, const std::string& needle, double timeout_s) const {
+  return wait_until([&] { return stderr_text().find(needle, mark) != std::string::npos; }, timeout_s);
+}
+
+std::size_t ProgramUnderTest::stderr_count(const std::string& needle) const {
+  const std::string text = stderr_text();
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
+  return count;
+}
+
+bool ProgramUnderTest::wait_for_screen(const std::string& screen, std::size_t mark, double timeout_s) const {
+  return wait_for_stderr_after(mark, "pennuzzo: screen shown: " + screen + "\n", timeout_s);
+}
+
+bool ProgramUnderTest::wait_for_save(std::size_t mark, double timeout_s) const {
+  return wait_for_stderr_after(mark, "pennuzzo: calendar saved\n", timeout_s);
+}
+
+ProgramCounters ProgramUnderTest::counters(double timeout_s) {
+  static const std::regex line("pennuzzo: counters frames=(\\d+) presented=(\\d+) pixels=\\d+ ticks=(\\d+)\n");
+  const std::size_t mark = stderr_mark();
+  if (!running()) return {};
+  kill(pid_, SIGUSR1);
+  ProgramCounters found;
+  wait_until(
+      [&] {
+        const std::string fresh = stderr_text().substr(mark);
+        std::smatch m;
+        if (!std::regex_search(fresh, m, line)) return !running();
+        found = {std::stol(m[1]), std::stol(m[2]), std::stol(m[3])};
+        return true;
+      },
+      timeout_s);
+  return found;
+}
+
+bool ProgramUnderTest::wait_for_frames(long frames, double timeout_s) {
+  const auto until = deadline_after(timeout_s);
+  const long first = counters(timeout_s).frames;
+  if (first < 0) return false;
+  while (Clock::now() < until) {
+    sleep_seconds(0.03);
+    const ProgramCounters now = counters(std::chrono::duration<double>(until - Clock::now()).count());
+    if (now.frames < 0) return false;
+    if (now.frames >= first + frames) return true;
+  }
+  return false;
+}
+
 void ProgramUnderTest::close_window() {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -383,6 +441,15 @@ RawPicture read_raw_picture(const std::filesystem::path& path) {
 
 void sleep_seconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
+bool wait_until(const std::function<bool()>& condition, double timeout_s, double poll_s) {
+  const auto until = deadline_after(timeout_s);
+  do {
+    if (condition()) return true;
+    sleep_seconds(poll_s);
+  } while (Clock::now() < until);
+  return condition();
+}
+
 namespace {
 
 // Forks `argv` with stdout and stderr sent to `log`, ended with the test process.
@@ -438,7 +505,43 @@ WindowManager::WindowManager(const std::string& x_display) : home_(make_temp_roo
   const auto until = deadline_after(10);
   while (Clock::now() < until && !(ready_ = has_supporting_wm(display))) sleep_seconds(0.05);
   XCloseDisplay(display);
-  sleep_seconds(0.2);  // its root window set up for clients too
+  ready_ = ready_ && sync();  // set up for clients too: it answers them
+}
+
+bool WindowManager::sync(double timeout_s) const {
+  Display* display = XOpenDisplay(display_name_.c_str());
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  auto answered = [&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(display, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &count,
+                                        &after, &data) == Success &&
+                     data && count == 4;
+    if (data) XFree(data);
+    return set;
+  };
+  // Asked again now and then: a manager still starting may not yet listen on the root window,
+  // and a request sent then reaches nobody.
+  const auto until = deadline_after(timeout_s);
+  bool done = false;
+  while (!done && Clock::now() < until) {
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display, False);
+    done = wait_until(answered, std::min(0.25, std::chrono::duration<double>(until - Clock::now()).count()));
+  }
+  XDestroyWindow(display, probe);
+  XCloseDisplay(display);
+  return done;
 }
 
 WindowManager::~WindowManager() {

@@ -22,6 +22,20 @@ struct LaunchOptions {
   std::filesystem::path folder;
   // The X display the harness watches and drives (the program's `-display`); empty: DISPLAY.
   std::string x_display;
+  // The program reports each screen it presents and each save of its calendar
+  // (PENNUZZO_REPORT_SCREENS=1, PENNUZZO_REPORT_SAVES=1), which wait_for_screen and
+  // wait_for_save read.
+  bool report_progress = false;
+};
+
+// How long a wait on the program gives it before the test fails: generous, since the
+// machines are shared and a frame can take a long while under load.
+inline constexpr double kPatienceS = 30;
+
+// The program's own counters (SIGUSR1): frames run, frames that put pixels on the screen, and
+// ticks (the seconds in which no frame ran, as when the window is hidden). -1: no answer.
+struct ProgramCounters {
+  long frames = -1, presented = -1, ticks = -1;
 };
 
 struct Rgb {
@@ -83,7 +97,22 @@ class ProgramUnderTest {
   // Everything the program wrote to stderr (and stdout) so far.
   std::string stderr_text() const;
   // Waits until stderr contains `needle`; false on timeout.
-  bool wait_for_stderr(const std::string& needle, double timeout_s = 5) const;
+  bool wait_for_stderr(const std::string& needle, double timeout_s = kPatienceS) const;
+  // Where stderr ends now: the waits below that take a mark look only at what comes after it.
+  std::size_t stderr_mark() const;
+  bool wait_for_stderr_after(std::size_t mark, const std::string& needle, double timeout_s = kPatienceS) const;
+  // How often stderr holds `needle` (a second "screen shown: event list" is also waited for
+  // with a mark taken before the click that opens it).
+  std::size_t stderr_count(const std::string& needle) const;
+  // Waits until a frame of `screen` ("event list", "quiz", ...) is presented after `mark`,
+  // or the calendar is saved after it (report_progress).
+  bool wait_for_screen(const std::string& screen, std::size_t mark, double timeout_s = kPatienceS) const;
+  bool wait_for_save(std::size_t mark, double timeout_s = kPatienceS) const;
+  // Asks for the counters (each answer is one line on stderr).
+  ProgramCounters counters(double timeout_s = kPatienceS);
+  // Waits until the program has run `frames` more frames, so input sent before is drawn
+  // (it takes effect in the next frame; a few more leave room for a frame under way).
+  bool wait_for_frames(long frames = 3, double timeout_s = kPatienceS);
 
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   void close_window();
@@ -117,6 +146,8 @@ struct RawPicture {
 RawPicture read_raw_picture(const std::filesystem::path& path);
 
 void sleep_seconds(double s);
+// Polls `condition` every poll_s until it holds; false when it still does not after timeout_s.
+bool wait_until(const std::function<bool()>& condition, double timeout_s = kPatienceS, double poll_s = 0.02);
 
 // A window manager (Openbox) on the test's display for as long as this lives.
 class WindowManager {
@@ -126,6 +157,10 @@ class WindowManager {
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
   bool ready() const { return ready_; }  // it has announced itself on the root window
+  // Waits until the manager has dealt with everything sent to it before this call (a
+  // program's requests to change its window's state, say): it answers a request for frame
+  // extents, which it reads after them. False on timeout.
+  bool sync(double timeout_s = kPatienceS) const;
 
  private:
   pid_t pid_ = -1;

@@ -37,6 +37,7 @@ void keep_shot(const Screenshot& shot, const char* name) {
 
 LaunchOptions pinned_program(const std::filesystem::path& capture_dir, bool capture) {
   LaunchOptions options;
+  options.report_progress = true;
   options.env = faketime_env(std::string("@") + kPinnedTime);
   options.env.push_back("PENNUZZO_OPENER=true");
   if (capture) {
@@ -71,28 +72,35 @@ TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
     ProgramUnderTest app(pinned_program(capture.path(), true));
     ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
     app.move_to(150, 150);
-    sleep_seconds(0.3);
+    ASSERT_TRUE(app.wait_for_frames()) << app.stderr_text();
     EXPECT_EQ(badge_pixels(app.screenshot()), 0) << "nothing is due yet";
 
-    click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y);  // "pianifica un nuovo evento"
+    // "pianifica un nuovo evento"
+    ASSERT_TRUE(click_to_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y, "event list")) << app.stderr_text();
     empty_list_text = first_row_text_pixels(app.screenshot());
-    click_screen(app, kAddRect.x, kAddRect.y);            // add: a new appointment today at 09:00
-    click_screen(app, 105, 314);                          // hour up: 10:00, 45 minutes ahead
-    click_screen(app, kNameAreaRect.x, kNameAreaRect.y);  // the name field
+    ASSERT_TRUE(click_to_screen(app, kAddRect.x, kAddRect.y, "event editor"));  // add: a new appointment today at 09:00
+    ASSERT_TRUE(click_screen(app, 105, 314));                                   // hour up: 10:00, 45 minutes ahead
+    ASSERT_TRUE(click_screen(app, kNameAreaRect.x, kNameAreaRect.y));           // the name field
     app.type("Dentista");
-    sleep_seconds(0.2);
-    click_screen(app, kConfirmRect.x, kConfirmRect.y);  // confirm: saved, back to the list
-    click_screen(app, kCloseRect.x, kCloseRect.y);      // close the list: home
+    ASSERT_TRUE(app.wait_for_frames());
+    const std::size_t before_confirm = app.stderr_mark();
+    ASSERT_TRUE(click_to_screen(app, kConfirmRect.x, kConfirmRect.y, "event list"));  // confirm: back to the list
+    EXPECT_TRUE(app.wait_for_save(before_confirm)) << "saved on confirming\n" << app.stderr_text();
+    ASSERT_TRUE(click_to_screen(app, kCloseRect.x, kCloseRect.y, "home"));  // close the list: home
     app.move_to(150, 250);
-    sleep_seconds(0.5);
+    ASSERT_TRUE(app.wait_for_frames());
     const Screenshot told = app.screenshot();
     keep_shot(told, "e2e_event_due_home");
     EXPECT_GT(badge_pixels(told), 150) << "the badge shows the due event";
+    EXPECT_TRUE(
+        wait_until_heard(capture.path(), audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav"), false, kPatienceS))
+        << "notify.wav sounds when the event falls due";
 
-    click_screen(app, kBubbleRect.x, kBubbleRect.y);  // the bubble opens the due-event view
+    ASSERT_TRUE(click_to_screen(app, kBubbleRect.x, kBubbleRect.y, "due-event view"));  // the bubble opens it
     keep_shot(app.screenshot(), "e2e_event_due_view");
-    click_screen(app, kCloseRect.x, kCloseRect.y);  // dismiss: saved, home again
-    sleep_seconds(0.3);
+    const std::size_t before_dismiss = app.stderr_mark();
+    ASSERT_TRUE(click_to_screen(app, kCloseRect.x, kCloseRect.y, "home"));  // dismiss: saved, home again
+    EXPECT_TRUE(app.wait_for_save(before_dismiss)) << "saved on dismissing\n" << app.stderr_text();
     EXPECT_EQ(app.stop(), 0) << app.stderr_text();
     saved = bytes_of(app.dir() / "database.bin");
     // The next run starts from this file.
@@ -127,7 +135,7 @@ TEST(EventRoad, PlanBeToldOpenDismissAndFindItAgainAfterARestart) {
   again.prepare = [db](const std::filesystem::path& dir) { std::filesystem::copy_file(db, dir / "database.bin"); };
   ProgramUnderTest restarted(again);
   ASSERT_TRUE(restarted.wait_for_window()) << restarted.stderr_text();
-  click_screen(restarted, 44.5f, 465);
+  ASSERT_TRUE(click_to_screen(restarted, 44.5f, 465, "event list")) << restarted.stderr_text();
   const Screenshot listed = restarted.screenshot();
   keep_shot(listed, "e2e_event_listed");
   EXPECT_LT(empty_list_text, 3) << "the first row of an empty list has no text";

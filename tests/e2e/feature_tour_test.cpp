@@ -55,44 +55,48 @@ TEST(FeatureTour, EveryScreenAsAUserMeetsIt) {
   LaunchOptions options;
   options.env = faketime_env(kStart);
   options.env.push_back("PENNUZZO_OPENER=true");
-  options.env.push_back("PENNUZZO_REPORT_SCREENS=1");
+  options.report_progress = true;
   options.prepare = write_tour_calendar;
   ProgramUnderTest app(options);
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   app.move_to(400, -200);  // above and right of the window: the owl looks up at it
-  sleep_seconds(0.6);
+  ASSERT_TRUE(app.wait_for_frames()) << app.stderr_text();
   Tour tour(app);
   if (const char* dir = std::getenv("PENNUZZO_DOCS_DIR"); dir && *dir) {
     EXPECT_TRUE(app.screenshot().save_png(std::filesystem::path(dir) / "home.png"));  // the owl alone
   }
+  // Each click waits for the screen it opens; one that stays on its screen, for its frames.
+  auto to_screen = [&app](float sx, float sy, const char* screen) {
+    EXPECT_TRUE(click_to_screen(app, sx, sy, screen)) << screen << "\n" << app.stderr_text();
+  };
 
   app.move_to(window_px(44.5f), window_py(255));
-  sleep_seconds(0.4);
+  ASSERT_TRUE(app.wait_for_frames());
   tour.shot("menu_label", "home");  // the label of the web search entry, beside the pointer; badge 2
 
-  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
+  to_screen(kBubbleRect.x, kBubbleRect.y, "due-event view");
   tour.shot("due_event_view", "due-event view");  // the appointment 20 minutes ahead
-  click_screen(app, kCloseRect.x, kCloseRect.y, 0.5);
+  to_screen(kCloseRect.x, kCloseRect.y, "home");
   app.move_to(window_px(300), window_py(250));
-  sleep_seconds(0.3);
+  ASSERT_TRUE(app.wait_for_frames());
   tour.shot("due_reminder", "home");  // back home: the reminder is still due
-  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.5);
-  tour.shot("reminder_editor", "event editor");            // the bubble opens a due reminder in the editor
-  click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.5);  // confirm: its interval starts anew, home again
+  to_screen(kBubbleRect.x, kBubbleRect.y, "event editor");
+  tour.shot("reminder_editor", "event editor");       // the bubble opens a due reminder in the editor
+  to_screen(kConfirmRect.x, kConfirmRect.y, "home");  // confirm: its interval starts anew, home again
 
-  click_screen(app, kMenuEntryRects[0].x, kMenuEntryRects[0].y, 0.5);
+  to_screen(kMenuEntryRects[0].x, kMenuEntryRects[0].y, "event list");
   tour.shot("event_list", "event list");
-  click_screen(app, kFirstRowRect.x, kFirstRowRect.y - kRowPitch, 0.5);  // the second row: the appointment
+  to_screen(kFirstRowRect.x, kFirstRowRect.y - kRowPitch, "event editor");  // the second row: the appointment
   tour.shot("event_editor", "event editor");
-  click_screen(app, kConfirmRect.x, kConfirmRect.y, 0.4);  // confirm: back to the list
-  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);      // close: home
+  to_screen(kConfirmRect.x, kConfirmRect.y, "event list");  // confirm: back to the list
+  to_screen(kCloseRect.x, kCloseRect.y, "home");            // close: home
 
-  click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y, 0.25);
+  EXPECT_TRUE(click_screen(app, kMenuEntryRects[1].x, kMenuEntryRects[1].y));
   tour.shot("question_offer", "home");  // the hat, the cloud with its question mark, the puff
-  click_screen(app, kBubbleRect.x, kBubbleRect.y, 0.4);
-  click_screen(app, kAnswerRects[1].x, kAnswerRects[1].y, 0.4);
+  to_screen(kBubbleRect.x, kBubbleRect.y, "quiz");
+  EXPECT_TRUE(click_screen(app, kAnswerRects[1].x, kAnswerRects[1].y));
   tour.shot("quiz", "quiz");  // an answer chosen: the right one green, a wrong pick red
-  click_screen(app, kCloseRect.x, kCloseRect.y, 0.4);
+  to_screen(kCloseRect.x, kCloseRect.y, "home");
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }
 

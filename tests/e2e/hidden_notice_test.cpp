@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,25 +47,12 @@ void write_database(const std::filesystem::path& dir) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Counters {
-  long frames = -1, ticks = -1;
-};
-
-// Asks the program for its counters (SIGUSR1) and reads the newest line.
-Counters counters_of(ProgramUnderTest& app) {
-  const std::size_t before = app.stderr_text().size();
-  kill(app.pid(), SIGUSR1);
-  const auto until = Clock::now() + std::chrono::seconds(3);
-  while (Clock::now() < until) {
-    const std::string text = app.stderr_text();
-    std::smatch m;
-    const std::string fresh = text.substr(before);
-    if (std::regex_search(fresh, m, std::regex("counters frames=(\\d+) presented=\\d+ pixels=\\d+ ticks=(\\d+)"))) {
-      return {std::stol(m[1]), std::stol(m[2])};
-    }
-    sleep_seconds(0.02);
-  }
-  return {};
+// The counters once the program has stopped drawing: the first tick after `since` runs only
+// after a second without a frame. Empty counters when that never comes.
+ProgramCounters counters_once_hidden(ProgramUnderTest& app, const ProgramCounters& since) {
+  ProgramCounters now;
+  wait_until([&] { return (now = app.counters()).ticks > since.ticks || now.ticks < 0; }, kPatienceS, 0.2);
+  return now.ticks > since.ticks ? now : ProgramCounters{};
 }
 
 bool viewable(Window window) {
@@ -161,7 +147,8 @@ enum class Hide { kUnmapped, kCovered };
 
 struct Outcome {
   double notice_after_s = -1;
-  Counters hidden_start, hidden_end;
+  ProgramCounters hidden_start, hidden_end;
+  double two_ticks_s = -1;  // how long the two ticks after hidden_start took
   std::vector<ReceivedNotification> received;
   std::vector<float> heard;
   bool shown_by_click = false;
@@ -183,6 +170,7 @@ Outcome run_hidden(Hide hide, const NotificationServer& server, const std::files
     ADD_FAILURE() << app.stderr_text();
     return out;
   }
+  const ProgramCounters shown = app.counters();
   std::unique_ptr<Cover> cover;
   if (hide == Hide::kUnmapped) {
     const std::string command = "xdotool windowunmap " + std::to_string(app.window());
@@ -190,14 +178,16 @@ Outcome run_hidden(Hide hide, const NotificationServer& server, const std::files
   } else {
     cover = std::make_unique<Cover>();
   }
-  sleep_seconds(0.5);  // the toolkit has heard of it
-  out.hidden_start = counters_of(app);
-  sleep_seconds(3);
-  out.hidden_end = counters_of(app);
+  out.hidden_start = counters_once_hidden(app, shown);  // the toolkit has heard of it
+  // Two more ticks: two more seconds hidden, in which no frame may run.
+  const auto hidden_since = Clock::now();
+  wait_until([&] { return (out.hidden_end = app.counters()).ticks >= out.hidden_start.ticks + 2; }, kPatienceS, 0.2);
+  out.two_ticks_s = std::chrono::duration<double>(Clock::now() - hidden_since).count();
   if (server.wait_for(1, 20)) out.notice_after_s = std::chrono::duration<double>(Clock::now() - started).count();
   out.received = server.received();
   if (hide == Hide::kUnmapped && server.invoke_newest_action()) out.shown_by_click = becomes_viewable(app.window(), 5);
-  sleep_seconds(1);  // the chime plays out
+  EXPECT_TRUE(wait_until_heard(capture, audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav"), false, kPatienceS))
+      << "the chime sounds";
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
   out.heard = audio_fixture::read_mono(capture / "capture.wav");
   return out;
@@ -208,6 +198,7 @@ void expect_told_on_time(const Outcome& out) {
   EXPECT_GE(out.hidden_start.frames, 0);
   EXPECT_LE(out.hidden_end.frames - out.hidden_start.frames, 1) << "no frames while hidden";
   EXPECT_GE(out.hidden_end.ticks - out.hidden_start.ticks, 2) << "ticks while hidden";
+  EXPECT_LE(out.two_ticks_s, 3) << "two ticks took " << out.two_ticks_s << " s";
   // On time: the minute comes 8 s after the start, and a tick follows within a second.
   EXPECT_GE(out.notice_after_s, kNoticeAfterSeconds - 1);
   EXPECT_LE(out.notice_after_s, kNoticeAfterSeconds + 2.5);

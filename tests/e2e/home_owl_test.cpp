@@ -56,40 +56,57 @@ TEST(HomeOwl, PupilsTurnTowardThePointerFarLeftAndFarRightOfTheWindow) {
   EXPECT_GT(right_x - left_x, 2) << "darkness moved from x " << left_x << " to " << right_x;
 }
 
-TEST(HomeOwl, BlinksWithinTenSeconds) {
-  ProgramUnderTest app(quiet());
-  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  // The pointer inside the window keeps the owl in its first pose looking at it, so only
-  // breathing (slow) and blinks (a tenth of a second) change the eyes.
-  app.move_to(220, 200);
-  struct Shot {
-    double t;
-    EyePatch eyes;
-  };
-  std::vector<Shot> shots;
-  const auto start = std::chrono::steady_clock::now();
-  for (double t = 0; t < 10; t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
-    shots.push_back({t, eyes_of(app.screenshot())});
-  ASSERT_GT(shots.size(), 100u) << "too few screenshots to see a blink";
+struct Shot {
+  double t;
+  EyePatch eyes;
+};
 
-  // Each shot against the one three frames before: breathing changes little in that time.
+// Each shot's eyes against those of the shot kApart before: the largest change, and the
+// largest of the ordinary ones (the 90th percentile). Breathing moves the eyes in small steps
+// a few times a second; a blink changes them several times as much.
+struct EyeChange {
+  double widest = 0, ordinary = 0;
+  bool blink() const { return widest > 2 * ordinary + 4; }
+};
+
+EyeChange eye_change(const std::vector<Shot>& shots) {
   std::vector<double> change;
-  double widest = 0;
+  EyeChange c;
   std::size_t back = 0;
   for (std::size_t i = 0; i < shots.size(); ++i) {
     while (shots[back + 1].t <= shots[i].t - kApart) ++back;
     if (shots[i].t < kApart) continue;
     const double d = mean_abs_difference(shots[i].eyes, shots[back].eyes);
     change.push_back(d);
-    widest = std::max(widest, d);
+    c.widest = std::max(c.widest, d);
   }
-  std::vector<double> sorted = change;
-  std::sort(sorted.begin(), sorted.end());
-  const double typical = sorted[sorted.size() / 2];
-  std::printf("eye change between shots %.2f s apart: largest %.1f, typical %.1f, %zu shots\n", kApart, widest, typical,
-              shots.size());
-  EXPECT_GT(widest, 4 * typical + 2) << "largest change " << widest << ", typical " << typical << ", " << shots.size()
-                                     << " shots";
+  if (change.empty()) return c;
+  std::sort(change.begin(), change.end());
+  c.ordinary = change[change.size() * 9 / 10];
+  return c;
+}
+
+TEST(HomeOwl, BlinksWithinTenSeconds) {
+  ProgramUnderTest app(quiet());
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  // The pointer inside the window keeps the owl in its first pose looking at it, so only
+  // breathing (slow) and blinks (a tenth of a second) change the eyes.
+  app.move_to(220, 200);
+  ASSERT_TRUE(app.wait_for_frames());  // the pupils have turned to it: what changes now is the owl's own
+  std::vector<Shot> shots;
+  const auto start = std::chrono::steady_clock::now();
+  EyeChange seen;
+  // Shots for ten seconds, ended as soon as they hold a blink.
+  for (double t = 0; t < 10; t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) {
+    shots.push_back({t, eyes_of(app.screenshot())});
+    if (shots.size() % 25 == 0 && shots.size() > 100 && (seen = eye_change(shots)).blink()) break;
+  }
+  ASSERT_GT(shots.size(), 100u) << "too few screenshots to see a blink";
+  seen = eye_change(shots);
+  std::printf("eye change between shots %.2f s apart: largest %.1f, ordinary %.1f, %zu shots in %.1f s\n", kApart,
+              seen.widest, seen.ordinary, shots.size(), shots.back().t);
+  EXPECT_TRUE(seen.blink()) << "largest change " << seen.widest << ", ordinary " << seen.ordinary << ", "
+                            << shots.size() << " shots";
 }
 
 // Pixels of the eye box whose luminance changed by more than a little.

@@ -16,23 +16,35 @@
 
 namespace {
 
-// A press and its release sent together, then time for the change to show.
-void tap_screen(ProgramUnderTest& app, float sx, float sy) {
+// A press and its release sent together, then a wait for the screen it opens (empty: for
+// the frames that show it).
+void tap_screen(ProgramUnderTest& app, float sx, float sy, const char* screen = "") {
+  const std::size_t mark = app.stderr_mark();
   app.click(window_px(sx), window_py(sy), 0);
-  sleep_seconds(0.3);
+  if (*screen) {
+    EXPECT_TRUE(app.wait_for_screen(screen, mark)) << screen << "\n" << app.stderr_text();
+  } else {
+    EXPECT_TRUE(app.wait_for_frames()) << app.stderr_text();
+  }
+}
+
+LaunchOptions reporting() {
+  LaunchOptions options;
+  options.report_progress = true;
+  return options;
 }
 
 // Home -> event list -> a new event in the editor -> its name typed at full speed, then
 // Return (which ends typing) and a key that must therefore go nowhere.
 void type_a_new_events_name(ProgramUnderTest& app) {
-  tap_screen(app, 44.5f, 465);       // "pianifica un nuovo evento"
-  tap_screen(app, 447.12f, 436.5f);  // add
-  tap_screen(app, 120, 220);         // the name field
+  tap_screen(app, 44.5f, 465, "event list");         // "pianifica un nuovo evento"
+  tap_screen(app, 447.12f, 436.5f, "event editor");  // add
+  tap_screen(app, 120, 220);                         // the name field
   app.type("Ciao mondo", 0);
   app.press_key("Tab", 0);
   app.press_key("Return", 0);
   app.type("X", 0);
-  sleep_seconds(0.3);
+  EXPECT_TRUE(app.wait_for_frames()) << app.stderr_text();
 }
 
 std::vector<unsigned char> saved_database(const ProgramUnderTest& app) {
@@ -49,7 +61,7 @@ void expect_saved_name(const std::vector<unsigned char>& saved, const char* name
 }
 
 TEST(Input, QuickClicksAndFastTypingArriveAndATerminationSignalKeepsTheEdit) {
-  ProgramUnderTest app;
+  ProgramUnderTest app(reporting());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   type_a_new_events_name(app);
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
@@ -57,7 +69,7 @@ TEST(Input, QuickClicksAndFastTypingArriveAndATerminationSignalKeepsTheEdit) {
 }
 
 TEST(Input, ClosingTheWindowWhileEditingKeepsTheEdit) {
-  ProgramUnderTest app;
+  ProgramUnderTest app(reporting());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   type_a_new_events_name(app);
   app.close_window();
@@ -66,12 +78,12 @@ TEST(Input, ClosingTheWindowWhileEditingKeepsTheEdit) {
 }
 
 TEST(Input, AHeldArrowRunsThroughTheMinutesInFives) {
-  ProgramUnderTest app;
+  ProgramUnderTest app(reporting());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  tap_screen(app, 44.5f, 465);                          // the event list
-  tap_screen(app, 447.12f, 436.5f);                     // a new event at minute 0
+  tap_screen(app, 44.5f, 465, "event list");
+  tap_screen(app, 447.12f, 436.5f, "event editor");     // a new event at minute 0
   app.click(window_px(150), window_py(289 + 25), 1.0);  // the minute's up arrow, held a second
-  sleep_seconds(0.3);
+  EXPECT_TRUE(app.wait_for_frames()) << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
   const std::vector<unsigned char> saved = saved_database(app);
   ASSERT_EQ(saved.size(), 4u + 572u);
@@ -85,11 +97,12 @@ TEST(Input, AHeldArrowRunsThroughTheMinutesInFives) {
 }
 
 TEST(Input, EndingTheProgramAnywhereElseSavesNothing) {
-  ProgramUnderTest app;
+  ProgramUnderTest app(reporting());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  tap_screen(app, 44.5f, 465);  // the event list
+  tap_screen(app, 44.5f, 465, "event list");
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
   EXPECT_FALSE(std::filesystem::exists(app.dir() / "database.bin"));
+  EXPECT_EQ(app.stderr_count("pennuzzo: calendar saved"), 0u) << app.stderr_text();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void keep_shot(const Screenshot& shot, const char* name) {
 
 LaunchOptions empty_calendar() {
   LaunchOptions options;
+  options.report_progress = true;
   options.prepare = [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "database.bin"); };
   return options;
 }
@@ -44,21 +45,19 @@ int accent_zone_light(const Screenshot& shot, int index) {
 TEST(ItalianText, AccentedLettersTypedOnTheKeyboardAreDrawnAndSavedAsLatin1) {
   ProgramUnderTest app(empty_calendar());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
-  click_screen(app, 44.5f, 465);       // the calendar
-  click_screen(app, 447.12f, 436.5f);  // add: the editor of a new appointment
-  click_screen(app, 120, 220);         // the name field
+  ASSERT_TRUE(click_to_screen(app, 44.5f, 465, "event list")) << app.stderr_text();
+  ASSERT_TRUE(click_to_screen(app, 447.12f, 436.5f, "event editor"));  // add: the editor of a new appointment
+  ASSERT_TRUE(click_screen(app, 120, 220));                            // the name field
   app.type("perch\xE9 \xE8 gi\xE0", 0.06);
-  click_screen(app, 400, 300, 0.4);  // a click elsewhere ends typing: no cursor
+  ASSERT_TRUE(click_screen(app, 400, 300));  // a click elsewhere ends typing: no cursor
   const Screenshot typed = app.screenshot();
   keep_shot(typed, "e2e_accented_name");
   // "perché è già": é, è and à carry accents where the plain e of "perché" has none.
   const int plain = accent_zone_light(typed, 1);
   for (int accented : {5, 7, 11}) EXPECT_GT(accent_zone_light(typed, accented), plain + 80) << "character " << accented;
 
-  click_screen(app, 476.62f, 436.5f);  // confirm: saved
+  ASSERT_TRUE(click_to_save(app, 476.62f, 436.5f)) << app.stderr_text();  // confirm: saved
   const std::filesystem::path database = app.dir() / "database.bin";
-  for (int i = 0; i < 50 && !(std::filesystem::exists(database) && std::filesystem::file_size(database) > 0); ++i)
-    sleep_seconds(0.1);
   const std::vector<char> saved = [&] {
     std::ifstream in(database, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -83,15 +82,15 @@ TEST(ItalianText, TheHoverLabelHasABackdropAndClearsWhenThePointerLeaves) {
   ProgramUnderTest app(empty_calendar());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   app.move_to(window_px(256), window_py(256));
-  sleep_seconds(0.4);
+  ASSERT_TRUE(app.wait_for_frames());
   const int without = label_backdrop_pixels(app.screenshot());
   app.move_to(window_px(44.5f), window_py(255));
-  sleep_seconds(0.4);
+  ASSERT_TRUE(app.wait_for_frames());
   const Screenshot hovered = app.screenshot();
   keep_shot(hovered, "e2e_hover_label");
   EXPECT_GT(label_backdrop_pixels(hovered), without + 400) << "the label's backdrop shows";
   app.move_to(-40, window_py(255));  // straight out of the window's left edge
-  sleep_seconds(0.4);
+  ASSERT_TRUE(app.wait_for_frames());
   EXPECT_LT(label_backdrop_pixels(app.screenshot()), without + 30) << "the label is gone";
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }

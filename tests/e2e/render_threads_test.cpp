@@ -19,8 +19,8 @@ int threads_of(pid_t pid) {
 int threads_when_drawing(LaunchOptions options) {
   options.env.push_back("PENNUZZO_OPENER=true");
   ProgramUnderTest app(options);
-  if (!app.wait_for_window()) return -1;
-  sleep_seconds(0.5);
+  // Drawing: the renderer has started whatever threads it runs.
+  if (!app.wait_for_window() || !app.wait_for_frames(10)) return -1;
   return threads_of(app.pid());
 }
 

@@ -35,6 +35,7 @@ std::vector<unsigned char> bytes_of(const std::filesystem::path& path) {
 // The program with the clock running from `when`, on a copy of the calendar at `db`.
 LaunchOptions at_clock(const std::string& when, const std::filesystem::path& db) {
   LaunchOptions options;
+  options.report_progress = true;
   options.env = faketime_env("@" + when);
   options.env.push_back("TZ=Europe/Rome");
   options.env.push_back("PENNUZZO_OPENER=true");
@@ -53,13 +54,15 @@ TEST(TimeJump, AWeeklyEventMissedWhileOffIsToldLateOnceAndNotAgainAfterTheClockG
     ProgramUnderTest friday(at_clock("2026-12-18 09:00:00", db));
     ASSERT_TRUE(friday.wait_for_window()) << friday.stderr_text();
     friday.move_to(150, 250);
-    sleep_seconds(0.5);
+    ASSERT_TRUE(friday.wait_for_frames()) << friday.stderr_text();
     EXPECT_GT(badge_pixels(friday.screenshot()), 150) << "Thursday's occurrence, told late";
-    click_screen(friday, 435, 440);  // the bubble opens the due-event view
+    ASSERT_TRUE(click_to_screen(friday, 435, 440, "due-event view")) << friday.stderr_text();  // the bubble
     keep_shot(friday.screenshot(), "e2e_weekly_late_view");
-    click_screen(friday, 485.12f, 486);  // dismiss: told, saved, home again
+    const std::size_t before_dismiss = friday.stderr_mark();
+    ASSERT_TRUE(click_to_screen(friday, 485.12f, 486, "home"));  // dismiss: told, saved, home again
+    EXPECT_TRUE(friday.wait_for_save(before_dismiss)) << friday.stderr_text();
     friday.move_to(150, 250);
-    sleep_seconds(0.5);
+    ASSERT_TRUE(friday.wait_for_frames());
     EXPECT_EQ(badge_pixels(friday.screenshot()), 0) << "told once";
     EXPECT_EQ(friday.stop(), 0) << friday.stderr_text();
     std::filesystem::copy_file(friday.dir() / "database.bin", db, std::filesystem::copy_options::overwrite_existing);
@@ -74,7 +77,7 @@ TEST(TimeJump, AWeeklyEventMissedWhileOffIsToldLateOnceAndNotAgainAfterTheClockG
   ProgramUnderTest thursday(at_clock("2026-12-17 10:30:00", db));
   ASSERT_TRUE(thursday.wait_for_window()) << thursday.stderr_text();
   thursday.move_to(150, 250);
-  sleep_seconds(0.5);
+  ASSERT_TRUE(thursday.wait_for_frames()) << thursday.stderr_text();
   EXPECT_EQ(badge_pixels(thursday.screenshot()), 0) << "the clock set back: the told occurrence stays told";
   EXPECT_EQ(thursday.stop(), 0) << thursday.stderr_text();
 }

@@ -2,7 +2,6 @@
 // so a clock that stands still (or is set back) never stalls drawing or the way out.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -21,15 +20,11 @@ TEST(WallClock, AFrozenWallClockNeitherStallsTheOwlNorItsExit) {
   ProgramUnderTest app(options);
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   app.move_to(150, 200);  // over the owl: it keeps looking at the pointer, and breathes
-  sleep_seconds(0.3);
+  ASSERT_TRUE(app.wait_for_frames()) << app.stderr_text();
   const Screenshot first = app.screenshot();
-  // A quarter and a half of a breath later: whatever the phase the first picture caught, one of
-  // the two differs clearly from it (a quarter alone can straddle a turning point of the breath).
-  sleep_seconds(0.8);
-  const Screenshot quarter = app.screenshot();
-  sleep_seconds(0.8);
-  const Screenshot half = app.screenshot();
-  EXPECT_GT(std::max(mean_difference(first, quarter), mean_difference(first, half)), 0.2 / 3)
+  // A breath takes a few seconds; whatever the phase the first picture caught, the owl moves
+  // clearly away from it (a blink would do as well) if its frames go on.
+  EXPECT_TRUE(wait_until([&] { return mean_difference(first, app.screenshot()) > 0.2 / 3; }))
       << "the owl stopped breathing";
   EXPECT_EQ(app.stop(2), 0) << "the program ends on SIGTERM within two seconds";
 }

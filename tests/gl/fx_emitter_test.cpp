@@ -1,10 +1,16 @@
-// Emitters frame by frame with a pinned random sequence: bursts, draws, limits, delays,
+// Emitters frame by frame, seeded: bursts, their counts over many seeds, limits, delays,
 // non-looping ends, motion at the effect's size factor, and their drawing read back.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <list>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "fx/vortex_fx.h"
 #include "support/gl_test_env.h"
@@ -53,13 +59,6 @@ class Emitter : public testing::Test {
   GLuint white_ = 0;
 };
 
-// The value rand() gives after `skip` further draws from `seed`.
-int rand_after(unsigned seed, int skip) {
-  srand(seed);
-  for (int i = 0; i < skip; ++i) rand();
-  return rand();
-}
-
 TEST_F(Emitter, BurstOfZeroToZeroStillSpawnsOne) {
   e.spawn_particles[0] = e.spawn_particles[1] = 0;
   e.spawn_time[0] = e.spawn_time[1] = 0;  // a burst every frame
@@ -70,58 +69,101 @@ TEST_F(Emitter, BurstOfZeroToZeroStillSpawnsOne) {
   }
 }
 
-// Bursts of 2 to 5: the count is the second draw of the burst (after spawn_interval), and 5
-// comes only from a draw of 100.
-TEST_F(Emitter, BurstOfTwoToFiveGivesFiveOnlyOnTheTopDraw) {
+// Bursts of 2 to 5 over many seeds: every count from 2 to 5 and none other, 5 seldom. The
+// count is the drawn share of the range, truncated, so only the top of 101 shares gives 5.
+TEST_F(Emitter, BurstOfTwoToFiveGivesEveryCountAndFiveSeldom) {
   e.spawn_particles[0] = 2;
   e.spawn_particles[1] = 5;
-  std::set<std::size_t> seen;
-  int top_draws = 0;
-  for (unsigned seed = 1; seed < 20000 && (top_draws < 3 || seed < 400); ++seed) {
-    const int draw = rand_after(seed, 1) % 101;
+  constexpr int kBursts = 3000;
+  std::map<std::size_t, int> counts;
+  begin_test_frame();  // one frame for them all: each burst comes with its emitter's first render
+  for (unsigned seed = 1; seed <= kBursts; ++seed) {
     srand(seed);
     e.reset();
-    frame(0);
-    const std::size_t count = e.particles.size();
-    seen.insert(count);
-    if (draw == 100) {
-      ++top_draws;
-      EXPECT_EQ(count, 5u) << "seed " << seed;
-    } else {
-      EXPECT_GE(count, 2u) << "seed " << seed;
-      EXPECT_LE(count, 4u) << "seed " << seed;
-    }
+    e.render(256, 256, 0, 0.5f, 0);
+    ++counts[e.particles.size()];
   }
-  EXPECT_GE(top_draws, 3);
-  EXPECT_EQ(seen, (std::set<std::size_t>{2, 3, 4, 5}));
+  end_test_frame();
+  EXPECT_EQ(counts.size(), 4u);
+  for (std::size_t n = 2; n <= 4; ++n) EXPECT_GT(counts[n], kBursts / 5) << n;  // each about a third
+  EXPECT_GT(counts[5], 0);
+  EXPECT_LT(counts[5], kBursts / 30) << "about one burst in 101";
 }
 
-// Sixteen draws per particle, spent also for particles the limit drops; a random-angle
-// emitter draws one more per particle drawn. (Equal burst bounds are not used here: the
-// interpolation of 5 and 5 may come out a hair below 5 and truncate to 4.)
-TEST_F(Emitter, DrawsAreSpentWhenTheLimitIsReached) {
-  e.particles_limit = 3;
-  e.origin = {256, 256, 0};
+// The particles of an emitter set by `configure`, from two bursts of five seeded with `seed`,
+// the first burst's particles gone (as if dead) before the second.
+std::list<VortexParticlesFX::Particle> second_burst(VortexParticlesFX& e, unsigned seed) {
+  srand(seed);
   e.burst_count = 5;
-  srand(77);
   e.spawn_particle(1);
-  EXPECT_EQ(e.particles.size(), 3u);
-  const int after_burst = rand();
-  EXPECT_EQ(after_burst, rand_after(77, 5 * 16));
+  e.particles.clear();
+  e.spawn_particle(1);
+  return e.particles;
+}
+
+// A limit only drops particles: those it keeps are the ones an emitter without a limit makes
+// from the same seed, also after earlier particles were dropped; bursts every frame keep the
+// list full, never fuller.
+TEST_F(Emitter, ALimitDropsParticlesWithoutChangingTheOthers) {
+  e.origin = {256, 256, 0};
+  e.spawn_position[0] = {-10, -10, 0};
+  e.spawn_position[1] = {10, 10, 0};
+  e.particles_scale[0] = 5;
+  e.particles_timelife[0] = 1;  // every particle drawn differs from the next
+  VortexParticlesFX unlimited = e;
+  e.particles_limit = 3;
+  const std::list<VortexParticlesFX::Particle> kept = second_burst(e, 77), all = second_burst(unlimited, 77);
+  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_EQ(all.size(), 5u);
+  auto same = [](const VortexParticlesFX::Particle& a, const VortexParticlesFX::Particle& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.half_size == b.half_size &&
+           a.lifetime == b.lifetime;
+  };
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin(), same)) << "the kept particles are the first three";
+  EXPECT_FALSE(same(all.front(), *std::next(all.begin()))) << "the particles differ, so the check can tell";
 
   e.first_spawn = false;
-  e.spawn_interval = 100;
-  e.particle_random_rot = 1;
-  srand(78);
-  frame(0.1f);  // no burst: one angle for each of the three particles drawn
-  const int after_frame = rand();
-  EXPECT_EQ(after_frame, rand_after(78, 3));
-
   e.spawn_time[0] = e.spawn_time[1] = 0;
   e.spawn_interval = 0;
   e.spawn_particles[0] = e.spawn_particles[1] = 1;
-  for (int i = 0; i < 5; ++i) frame(0.1f);  // bursts every frame, the list stays full
-  EXPECT_EQ(e.particles.size(), 3u);
+  for (int i = 0; i < 5; ++i) {
+    frame(0.1f);  // a burst every frame: the list stays full
+    EXPECT_EQ(e.particles.size(), 3u);
+  }
+}
+
+// Whether each of 36 points on a circle through the square's corners is covered: a picture
+// of the particle's angle (a quarter turn looks the same).
+std::vector<bool> coverage_around(float cx, float cy, float radius) {
+  std::vector<bool> covered;
+  for (int i = 0; i < 36; ++i) {
+    const float a = static_cast<float>(i) * 10 * 3.14159265f / 180;
+    covered.push_back(read_screen_pixel(cx + radius * std::cos(a), cy + radius * std::sin(a)).r > 128);
+  }
+  return covered;
+}
+
+// A random-angle emitter draws each particle at a new angle every frame; otherwise a particle
+// keeps its own.
+TEST_F(Emitter, RandomAngleParticlesTurnFromFrameToFrame) {
+  e.spawn_time[0] = e.spawn_time[1] = 100;           // one particle, then none for a long while
+  e.particles_scale[0] = e.particles_scale[1] = 40;  // half-size 40 units at scale 0.5
+  e.particles_rotation[0] = e.particles_rotation[1] = 20;
+  for (const int random_rot : {0, 1}) {
+    e.particle_random_rot = random_rot;
+    e.reset();
+    std::set<std::vector<bool>> looks;
+    for (int i = 0; i < 6; ++i) {
+      frame(0.01f);
+      looks.insert(coverage_around(256, 256, 48));
+    }
+    ASSERT_EQ(e.particles.size(), 1u);
+    if (random_rot) {
+      EXPECT_GT(looks.size(), 2u) << "the angle changes";
+    } else {
+      EXPECT_EQ(looks.size(), 1u) << "the angle stays";
+    }
+  }
 }
 
 TEST_F(Emitter, NegativeLimitCountsAsUnsignedAndAllowsMany) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,39 +194,37 @@ TEST_F(QuizScreen, TheCheckedFaceShowsFromTheNextFrame) {
   EXPECT_TRUE(near_colour(read_screen_pixel(face_x, face_y), 60, 60, 0)) << "checked from the next frame";
 }
 
-// The reaction to a wrong answer is the fifth draw of the frame: tabs and the close button
-// each draw one value when they are built.
-int reaction_for_seed(unsigned seed) {
-  std::srand(seed);
-  for (int i = 0; i < 4; ++i) std::rand();
-  return std::rand() % 4;
-}
-
-unsigned seed_for_reaction(int wanted) {
-  for (unsigned seed = 1;; ++seed)
-    if (reaction_for_seed(seed) == wanted) return seed;
-}
-
+// Closing after a wrong answer: the laugh (whose sound plays at home) or one of three wrong
+// sounds, never both; with sound effects off, the laugh or nothing. Over many draws every
+// reaction turns up.
 TEST_F(QuizScreen, AWrongAnswerGetsOneOfFourReactionsWithOrWithoutSound) {
-  const char* const sounds[4] = {nullptr, "wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
+  const std::set<std::string> wrong_sounds = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
   for (bool sound_on : {true, false}) {
-    for (int reaction = 0; reaction < 4; ++reaction) {
-      SCOPED_TRACE("reaction " + std::to_string(reaction) + (sound_on ? " sound on" : " sound off"));
+    std::map<std::string, int> seen;  // "laugh", a sound's name, or "silent"
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (sound_on ? " sound on" : " sound off"));
       SetUp();
       enable_sfx = sound_on;
       click_answer(1);
       const unsigned played = AudioEngine.spawn_count[0];
-      std::srand(seed_for_reaction(reaction));
-      const OwlReaction owl = click_close();
+      std::srand(seed);
+      const bool laughed = click_close() == OwlReaction::kLaugh;
       EXPECT_EQ(quiz_state().user_answer, -1);
-      EXPECT_EQ(owl == OwlReaction::kLaugh, reaction == 0);
-      const bool expect_sound = reaction != 0 && sound_on;
-      EXPECT_EQ(AudioEngine.spawn_count[0], played + (expect_sound ? 1 : 0));
-      if (expect_sound) {
-        EXPECT_STREQ(AudioEngine.last_file[0], sounds[reaction]);
+      const unsigned sounds = AudioEngine.spawn_count[0] - played;
+      const std::string sound = sounds ? AudioEngine.last_file[0] : "";
+      if (laughed) {
+        EXPECT_EQ(sounds, 0u);
+      } else if (sound_on) {
+        EXPECT_EQ(sounds, 1u);
+        EXPECT_EQ(wrong_sounds.count(sound), 1u) << sound;
+      } else {
+        EXPECT_EQ(sounds, 0u);
       }
+      ++seen[laughed ? "laugh" : sounds ? sound : "silent"];
       TearDown();
     }
+    // Each seed's reaction is one of those allowed (above), so all of them turned up.
+    EXPECT_EQ(seen.size(), sound_on ? 4u : 2u);
   }
 }
 

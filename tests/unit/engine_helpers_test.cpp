@@ -34,28 +34,28 @@ TEST(RandIntvf, ValuesStayOnTheGridInsideTheInterval) {
   }
 }
 
-int draw_after_seed(unsigned seed) {
+// Twenty values of rand_intvf after srand(seed), the generator taken as `seeded` or not.
+std::vector<float> draws_after(unsigned seed, bool seeded) {
+  set_rand_intvf_seeded(seeded);
   std::srand(seed);
-  return std::rand() % 1000001;
+  std::vector<float> values;
+  for (int i = 0; i < 20; ++i) values.push_back(rand_intvf(0, 1000000, 1));
+  return values;
 }
 
 TEST(RandIntvf, FirstCallReseedsFromTheClockAndLaterCallsNever) {
-  bool matched_clock = false;
-  // The clock's second may tick between the call and the check; a few tries settle it.
-  for (int attempt = 0; attempt < 3 && !matched_clock; ++attempt) {
-    set_rand_intvf_seeded(false);
-    std::srand(12345);
-    const float first = rand_intvf(0, 1000000, 1);
-    EXPECT_NE(first, static_cast<float>(draw_after_seed(12345))) << "the pinned seed was not replaced";
-    matched_clock = first == static_cast<float>(draw_after_seed(static_cast<unsigned>(std::time(nullptr))));
+  // The first call replaces whatever seed it finds with the clock's: two pinned seeds give
+  // the same values, those of the clock's second. The second may tick between the runs; a
+  // few tries settle it.
+  bool from_the_clock = false;
+  for (int attempt = 0; attempt < 3 && !from_the_clock; ++attempt) {
+    const std::vector<float> a = draws_after(12345, false), b = draws_after(777, false);
+    from_the_clock = a == b && a == draws_after(static_cast<unsigned>(std::time(nullptr)), true);
   }
-  EXPECT_TRUE(matched_clock);
-  // Later calls continue the sequence they find.
-  std::srand(777);
-  const int expected_a = std::rand() % 1000001, expected_b = std::rand() % 1000001;
-  std::srand(777);
-  EXPECT_EQ(rand_intvf(0, 1000000, 1), static_cast<float>(expected_a));
-  EXPECT_EQ(rand_intvf(0, 1000000, 1), static_cast<float>(expected_b));
+  EXPECT_TRUE(from_the_clock);
+  // Later calls keep the sequence they find: a pinned seed replays, another seed differs.
+  EXPECT_EQ(draws_after(777, true), draws_after(777, true));
+  EXPECT_NE(draws_after(777, true), draws_after(778, true));
 }
 
 TEST(Proportional, MultipliesBeforeDividing) {
