@@ -110,7 +110,7 @@ LoadOutcome Calendar::load(const std::string& path) {
   const std::tm now = local_time_now();
   for (Event& event : events_) {
     assume_told_before(event, now);
-    if (is_reminder(event)) plans_[&event].reminder_base = reminder_clock_ - event.remind_timer;
+    take_in(event);
   }
   plan_all(now);
   return outcome;
@@ -145,11 +145,18 @@ Event* Calendar::stored(const Event* event) {
   return const_cast<Event*>(event);  // the calendar owns it; callers see it read-only
 }
 
+// An event new in events_, at its end: its place in the file's order and its reminder timer.
+void Calendar::take_in(Event& event) {
+  Plan& p = plans_[&event];
+  p.position = next_position_++;
+  if (is_reminder(event)) p.reminder_base = reminder_clock_ - event.remind_timer;
+}
+
 const Event* Calendar::add(const Event& event) {
   events_.push_back(event);
   Event& added = events_.back();
   plans_[&added] = Plan{};
-  if (is_reminder(added)) plans_[&added].reminder_base = reminder_clock_ - added.remind_timer;
+  take_in(added);
   const std::tm now = local_time_now();
   plan(added, now, instant_of(now));
   changed();
@@ -161,9 +168,9 @@ void Calendar::replace(const Event* target, const Event& edited) {
   if (!event) return;
   const std::tm now = local_time_now();
   unplan(*event);
-  const bool rescheduled = edited.type == kTypeWeekly &&
-                           (event->type != kTypeWeekly || event->wday != edited.wday ||
-                            event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
+  const bool rescheduled =
+      edited.type == kTypeWeekly && (event->type != kTypeWeekly || event->wday != edited.wday ||
+                                     event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
   *event = edited;
   if (rescheduled) arm_weekly_from_today(*event, now);
   if (is_reminder(*event)) plans_[event].reminder_base = reminder_clock_ - event->remind_timer;
@@ -223,8 +230,7 @@ void Calendar::clear() {
 void Calendar::set_events(std::list<Event> events) {
   clear();
   events_ = std::move(events);
-  for (Event& event : events_)
-    if (is_reminder(event)) plans_[&event].reminder_base = reminder_clock_ - event.remind_timer;
+  for (Event& event : events_) take_in(event);
   plan_all(local_time_now());
 }
 
@@ -345,9 +351,12 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
     }
   }
   active_.swap(still_active);
-  // Appointments and weekly events first in the list's order, then reminders as stored.
+  // Appointments and weekly events first in the list's order, then reminders in the file's
+  // (not in the order they fell due or lie in memory).
   std::stable_sort(notices_.begin(), notices_.end(), [&](const Notice& a, const Notice& b) {
-    if (is_reminder(*a.event) || is_reminder(*b.event)) return !is_reminder(*a.event) && is_reminder(*b.event);
+    const bool a_reminder = is_reminder(*a.event), b_reminder = is_reminder(*b.event);
+    if (a_reminder && b_reminder) return plans_.at(a.event).position < plans_.at(b.event).position;
+    if (a_reminder || b_reminder) return b_reminder;
     return list_order_key(*a.event, now) < list_order_key(*b.event, now);
   });
 }

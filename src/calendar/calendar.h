@@ -89,9 +89,11 @@ class Calendar {
     double reminder_key = 0;           // reminder clock value in reminder_schedule_
     double reminder_base = 0;          // reminder clock value at which its timer was 0
     bool scheduled = false;
-    bool active = false;  // in active_: owed a notice at the last scan, looked at every scan
+    bool active = false;         // in active_: owed a notice at the last scan, looked at every scan
+    std::uint64_t position = 0;  // the event's place in the file's order (reminders' notices)
   };
   Event* stored(const Event* event);
+  void take_in(Event& event);
   void plan(Event& event, const std::tm& now, std::int64_t now_instant);
   void unplan(Event& event);
   void plan_all(const std::tm& now);
@@ -110,6 +112,7 @@ class Calendar {
   std::vector<Event*> active_;
   std::vector<Notice> notices_;
   double reminder_clock_ = 0;  // real seconds counted by the scans
+  std::uint64_t next_position_ = 0;
   bool clock_known_ = false;
   std::int64_t last_wall_s_ = 0;
   std::vector<const Event*> rows_;
