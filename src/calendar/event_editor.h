@@ -84,7 +84,7 @@ bool bin_deletes(BinArming& bin, bool bin_clicked, bool clicked, float dt);
 
 // The editor's confirm: the draft goes to the calendar, its reminder interval started
 // afresh, and the calendar saves it.
-void commit_draft(EventEditorState& state);
+void commit_draft(EventEditorState& editor);
 
 // Adds dt seconds to the blink; past half a second the cursor toggles.
 void advance_cursor_blink(EventEditorState& state, float dt);
