@@ -10,6 +10,7 @@
 #include "calendar/event.h"
 #include "home/due_event_watcher.h"
 #include "platform/desktop_notify.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ NoticeKind notice_kind(const Event& event, const std::tm& now) {
   return left <= 30 && !event.notified_30 ? NoticeKind::kThirty : NoticeKind::kSixty;
 }
 
+// The name is Latin-1, as the calendar holds it; the notification speaks UTF-8.
 std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
-  const std::string name = event_name(event);
+  const std::string name = latin1_to_utf8(event_name(event));
   switch (kind) {
     case NoticeKind::kDue: return name + ": è ora";
     case NoticeKind::kReminder: return name + ": promemoria";
