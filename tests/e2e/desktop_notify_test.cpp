@@ -36,7 +36,6 @@ std::string shown_text(std::string body) {
 bool activation_within(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
-    desktop_notify_pump();
     if (desktop_notify_take_activation()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -64,9 +63,9 @@ TEST(DesktopNotify, WithoutAServiceItSaysSoOnceAndGoesOn) {
   ASSERT_TRUE(bus_only.ready());
   talk_to(bus_only);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: tra 30 minuti", "pennuzzo"}));
-  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"}));
-  desktop_notify_pump();
+  desktop_notify({"Pennuzzo", "Dentista: tra 30 minuti", "pennuzzo"});
+  desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"});
+  ASSERT_TRUE(desktop_notify_flush(10));
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string line = "pennuzzo: desktop notifications unavailable";
   ASSERT_NE(said.find(line), std::string::npos) << said;
