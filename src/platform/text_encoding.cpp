@@ -49,9 +49,15 @@ Decoded decode_at(std::string_view text, std::size_t at) {
 // What stands in Latin-1 for a character it lacks; each no longer than the character's UTF-8.
 const char* latin1_stand_in(char32_t code) {
   switch (code) {
-    case U'\u2018': case U'\u2019': case U'\u201A': case U'\u201B': return "'";
-    case U'\u201C': case U'\u201D': case U'\u201E': return "\"";
-    case U'\u2013': case U'\u2014': return "-";
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201A':
+    case U'\u201B': return "'";
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E': return "\"";
+    case U'\u2013':
+    case U'\u2014': return "-";
     case U'\u2026': return "...";
     case U'\u20AC': return "EUR";
     default: return "?";

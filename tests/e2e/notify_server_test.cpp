@@ -75,13 +75,14 @@ TEST(NotificationServer, OneThatHangsHoldsNeitherTheFirstFrameNorTheExit) {
 TEST(NotificationServer, AccentedNamesArriveAsUtf8) {
   NotificationServer server;
   ASSERT_TRUE(server.ready());
-  ProgramUnderTest app(talking_to(server, {"Caff\xE8", "Citt\xE0 \xAB" "blu\xBB"}));
+  // Latin-1 bytes, as the keyboard gave them and database.bin keeps them.
+  ProgramUnderTest app(talking_to(server, {"Caff\xE8", "Citt\xE0 \xABRoma\xBB"}));
   ASSERT_TRUE(app.wait_for_window(20)) << app.stderr_text();
   EXPECT_TRUE(server.wait_for(2, 10)) << app.stderr_text();
   std::vector<std::string> bodies;
   for (const ReceivedNotification& got : server.received()) bodies.push_back(got.body);
   std::sort(bodies.begin(), bodies.end());
-  EXPECT_EQ(bodies, (std::vector<std::string>{"Caff\xC3\xA8: promemoria", "Citt\xC3\xA0 \xC2\xAB" "blu\xC2\xBB: promemoria"}));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"Caffè: promemoria", "Città «Roma»: promemoria"}));
   EXPECT_EQ(app.stop(), 0);
   EXPECT_EQ(app.stderr_text().find("CRITICAL"), std::string::npos) << app.stderr_text();
 }

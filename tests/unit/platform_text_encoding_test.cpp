@@ -1,7 +1,5 @@
 // Latin-1 and UTF-8 at the edges: what each conversion makes of well-formed, foreign and
 // malformed text, and the notice text a Latin-1 event name gives the desktop.
-#include "platform/text_encoding.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "calendar/event.h"
 #include "home/desktop_notices.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -37,26 +36,26 @@ TEST(TextEncoding, Utf8BecomesLatin1WithAVisibleStandInForWhatItCannotHold) {
       {"", ""},
       {"Dentista: tra 30 minuti", "Dentista: tra 30 minuti"},
       {"Caff\xC3\xA8 \xC3\xA0 \xC3\xA7 \xC3\xBF", "Caff\xE8 \xE0 \xE7 \xFF"},
-      {"\xC2\xAB" "ciao" "\xC2\xBB", "\xAB" "ciao" "\xBB"},
+      {"«Roma» 20°", "\xABRoma\xBB 20\xB0"},
       // Typography from other programs: its plain look-alike.
       {"l\xE2\x80\x99ora", "l'ora"},
-      {"\xE2\x80\x9C" "ciao" "\xE2\x80\x9D", "\"ciao\""},
-      {"1\xE2\x80\x93" "2", "1-2"},
+      {"“oggi”", "\"oggi\""},
+      {"A–Z", "A-Z"},
       {"e poi\xE2\x80\xA6", "e poi..."},
       {"5 \xE2\x82\xAC", "5 EUR"},
       // Beyond Latin-1: one '?' a character.
       {"\xE4\xB8\xAD\xE6\x96\x87", "??"},
       {"gufo \xF0\x9F\xA6\x89!", "gufo ?!"},
       // Malformed: one '?' for each broken piece, the rest kept.
-      {"Caff\xE8", "Caff?"},                   // Latin-1 taken for UTF-8: a cut-off lead
-      {"\xE8 ora", "? ora"},                   // a lead without its continuation
-      {"\x80" "a" "\xBF", "?a?"},              // lone continuations
-      {"\xC0\xAF", "??"},                      // an overlong '/'
-      {"\xE0\x80\xAF", "???"},                 // an overlong '/' in three bytes
-      {"\xED\xA0\x80", "???"},                 // a surrogate
-      {"\xF4\x90\x80\x80", "????"},            // past U+10FFFF
-      {"\xF0\x9F\xA6", "?"},                   // a four-byte character cut short
-      {"\xF0\x9F\xA6" "x", "?x"},              // ... and followed on
+      {"Caff\xE8", "Caff?"},         // Latin-1 taken for UTF-8: a cut-off lead
+      {"\xE8 ora", "? ora"},         // a lead without its continuation
+      {"\x80z\xBF", "?z?"},          // lone continuations
+      {"\xC0\xAF", "??"},            // an overlong '/'
+      {"\xE0\x80\xAF", "???"},       // an overlong '/' in three bytes
+      {"\xED\xA0\x80", "???"},       // a surrogate
+      {"\xF4\x90\x80\x80", "????"},  // past U+10FFFF
+      {"\xF0\x9F\xA6", "?"},         // a four-byte character cut short
+      {"\xF0\x9F\xA6x", "?x"},       // ... and followed on
       {"\xFE\xFF", "??"},
       {"a\0b"s, "a\0b"s},
   };
@@ -98,10 +97,9 @@ Event named(const std::string& latin1_name) {
 
 TEST(NoticeText, ALatin1NameReachesTheDesktopAsUtf8) {
   EXPECT_EQ(notice_body(named("Caff\xE8"), NoticeKind::kDue, 0), "Caff\xC3\xA8: \xC3\xA8 ora");
-  EXPECT_EQ(notice_body(named("Citt\xE0 \xAB" "Blu\xBB"), NoticeKind::kThirty, 30),
-            "Citt\xC3\xA0 \xC2\xAB" "Blu\xC2\xBB: tra 30 minuti");
-  const std::string longest = notice_body(named("\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8"),
-                                          NoticeKind::kReminder, 0);
+  EXPECT_EQ(notice_body(named("Citt\xE0 \xABRoma\xBB"), NoticeKind::kThirty, 30), "Città «Roma»: tra 30 minuti");
+  const std::string longest = notice_body(
+      named("\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8\xE8"), NoticeKind::kReminder, 0);
   EXPECT_EQ(longest, latin1_to_utf8(std::string(19, '\xE8')) + ": promemoria");
   EXPECT_EQ(valid_utf8(longest), longest);
 }
