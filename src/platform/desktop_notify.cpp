@@ -228,11 +228,13 @@ void run_worker() {
   Worker().run();
 }
 
-// Signals stay with the main thread, whose loop acts on them. Called with the mutex held.
+// Signals sent to the program (a termination, SIGUSR1) go to the main thread, whose loop acts
+// on them; the worker's own faults still reach it. Called with the mutex held.
 bool start_worker(Shared& state) {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
+  sigset_t sent_signals, before;
+  sigfillset(&sent_signals);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&sent_signals, fault);
+  pthread_sigmask(SIG_SETMASK, &sent_signals, &before);
   try {
     std::thread(run_worker).detach();  // never joined: the exit must not wait on the service
     state.started = true;
