@@ -11,13 +11,14 @@
 #include "calendar/event.h"
 #include "platform/desktop_notify.h"
 #include "platform/program_settings.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
 constexpr const char* kTitle = "Pennuzzo";
 constexpr const char* kIcon = "pennuzzo";  // the owl's icon, installed in the icon theme
-// Each send is a round trip to the service: a calendar with thousands of events due at once
-// sends a few per scan, and the rest at the scans after, so no frame waits on all of them.
+// Notices wait for the notification worker in a small queue: a calendar with thousands of
+// events due at once sends a few per scan, and the rest at the scans after.
 constexpr int kMaxSentPerScan = 8;
 
 bool enabled = false;
@@ -39,8 +40,9 @@ std::string event_name(const Event& e) {
 
 }  // namespace
 
+// The name is Latin-1, as the calendar holds it; the notification speaks UTF-8.
 std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
-  const std::string name = event_name(event);
+  const std::string name = latin1_to_utf8(event_name(event));
   switch (kind) {
     case NoticeKind::kDue:
     case NoticeKind::kLate: return name + ": è ora";
