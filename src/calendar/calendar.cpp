@@ -184,9 +184,9 @@ void Calendar::replace(const Event* target, const Event& edited) {
   const std::tm now = local_time_now();
   unplan(*event);
   erase_row(event);
-  const bool rescheduled = edited.type == kTypeWeekly &&
-                           (event->type != kTypeWeekly || event->wday != edited.wday ||
-                            event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
+  const bool rescheduled =
+      edited.type == kTypeWeekly && (event->type != kTypeWeekly || event->wday != edited.wday ||
+                                     event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
   {
     std::lock_guard lock(events_mutex_);
     *event = edited;
@@ -294,7 +294,6 @@ bool Calendar::save_and_wait() {
   finish_saves();
   return !save_failed();
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Plans

@@ -24,9 +24,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/text_encoding.h"
-
 #include "platform/program_settings.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
