@@ -40,8 +40,8 @@ class Calendar {
   // Replaces every event with the file's (waiting for saves still running first). Weekly
   // events whose file keeps no record of what was told count everything before now as told.
   LoadOutcome load(const std::string& path);
-  // Takes the events as they are now and writes them off the frame; a save asked for while
-  // one runs follows it, with the events as they are then.
+  // Writes the events off the frame: the saver's thread copies them when the save starts, so
+  // a save asked for while one runs follows it with the events as they are then.
   void save();
   // Waits until every save asked for is on disk or has failed.
   void finish_saves();
@@ -59,7 +59,7 @@ class Calendar {
 
   // Changes. Each plans the event anew and saves the calendar.
   const Event* add(const Event& event);
-  // The editor's confirm: `stored` takes the edited values (a weekly event given a new
+  // The editor's confirm: `target` takes the edited values (a weekly event given a new
   // schedule is told from today on).
   void replace(const Event* target, const Event& edited);
   void remove(const Event* target);
