@@ -9,6 +9,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/event.h"
+#include "calendar/text_latin1.h"
 #include "platform/desktop_notify.h"
 #include "platform/program_settings.h"
 
@@ -34,7 +35,7 @@ std::string identity(const Event& e) {
 
 std::string event_name(const Event& e) {
   const std::string name(e.name, strnlen(e.name, sizeof e.name));
-  return name.empty() ? "Evento" : name;
+  return name.empty() ? "Evento" : latin1_to_utf8(name);  // the notification server reads UTF-8
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
     case NoticeKind::kDue:
     case NoticeKind::kLate: return name + ": è ora";
     case NoticeKind::kReminder: return name + ": promemoria";
+    case NoticeKind::kToday: return name + ": oggi";
     default: break;
   }
   const long whole = minutes < 1 ? 1 : static_cast<long>(minutes);
