@@ -107,10 +107,14 @@ std::string text_property(icalcomponent* comp, icalproperty_kind kind) {
   return text ? text : "";
 }
 
-// The first problem libical marked in a component or anything inside it.
+// The first damage libical marked in a component's structure (an item cut short, a line that
+// is no property), here or inside it. A property without a value (an empty DESCRIPTION) is no
+// damage: the item is told without it, and one whose start is unreadable is refused later.
 const char* first_error(icalcomponent* comp) {
   for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_XLICERROR_PROPERTY); p;
        p = icalcomponent_get_next_property(comp, ICAL_XLICERROR_PROPERTY)) {
+    icalparameter* type = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
+    if (type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_VALUEPARSEERROR) continue;
     const char* why = icalproperty_get_xlicerror(p);
     return why ? why : "damaged";
   }
@@ -302,6 +306,19 @@ void gather_calendar(icalcomponent* vcalendar, IcsZones& zones, Gathered& into, 
                           " skipped (" + first_why.substr(0, 120) + ")");
 }
 
+// The text up to the last item's END line, closed as a calendar; empty when it holds none.
+std::string text_before_cut(const std::string& text) {
+  std::size_t end = std::string::npos;
+  for (const char* tag : {"\nEND:VEVENT", "\nEND:VTODO"}) {
+    const std::size_t at = text.rfind(tag);
+    if (at != std::string::npos && (end == std::string::npos || at > end)) end = at;
+  }
+  if (end == std::string::npos) return "";
+  const std::size_t line_end = text.find('\n', end + 1);
+  if (line_end == std::string::npos) return "";
+  return text.substr(0, line_end + 1) + "END:VCALENDAR\r\n";
+}
+
 void gather_text(const std::string& text, const std::string& file, IcsZones& zones, Gathered& into,
                  std::vector<std::string>* complaints, std::string* calendar_name) {
   quiet_libical();
@@ -311,8 +328,13 @@ void gather_text(const std::string& text, const std::string& file, IcsZones& zon
   }
   icalcomponent* root = icalparser_parse_string(text.c_str());
   if (!root) {
-    if (complaints) complaints->push_back(file + ": not an iCalendar file; skipped");
-    return;
+    // A file cut short (a copy or a download stopped): its whole items before the cut are read.
+    const std::string whole = text_before_cut(text);
+    if (!whole.empty()) root = icalparser_parse_string(whole.c_str());
+    if (complaints)
+      complaints->push_back(file + (root ? ": cut short; the items before the cut are read"
+                                         : ": not an iCalendar file; skipped"));
+    if (!root) return;
   }
   if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
     gather_calendar(root, zones, into, file, complaints, calendar_name);
