@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "calendar/notices.h"
 #include "calendar/event.h"
+#include "calendar/notices.h"
 #include "platform/local_time.h"
 #include "program_probe.h"
 #include "shared/layout.h"

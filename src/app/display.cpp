@@ -39,7 +39,6 @@
 
 namespace {
 
-
 void begin_screen_matrices() {
   glLoadIdentity();
   PushScreenSpace();

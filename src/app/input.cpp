@@ -23,8 +23,8 @@ bool debug_input() { return program_settings().debug_input; }
 // A click is located where the last motion event left the pointer, as the buttons see it.
 void report_click() {
   const FrameInput at = current_pointer();
-  std::fprintf(stderr, "pennuzzo: click at window pixel (%g, %g) = screen point (%d, %d)\n", at.pointer_x,
-               at.pointer_y, at.screen_x(), at.screen_y());
+  std::fprintf(stderr, "pennuzzo: click at window pixel (%g, %g) = screen point (%d, %d)\n", at.pointer_x, at.pointer_y,
+               at.screen_x(), at.screen_y());
 }
 }  // namespace
 
@@ -70,4 +70,3 @@ void keyboard_down(unsigned char key, int, int) {
   if (debug_input()) std::fprintf(stderr, "pennuzzo: key %d down\n", normalise_key(key));
   glutPostRedisplay();
 }
-

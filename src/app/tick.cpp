@@ -69,7 +69,6 @@ void background_tick(std::uint64_t now_ns) {
 }
 
 void between_frames(std::uint64_t now_ns) {
-  desktop_notify_pump();
   if (desktop_notify_take_activation()) bring_owl_forward();
   if (counters_requested) report_counters();
   if (tick_due(last_frame_or_tick_ns, now_ns)) background_tick(now_ns);

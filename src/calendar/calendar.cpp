@@ -167,6 +167,7 @@ const Event* Calendar::add(const Event& event) {
     events_.push_back(event);
     Plan fresh;
     fresh.at = std::prev(events_.end());
+    fresh.position = next_position_++;
     fresh.reminder_base = reminder_clock_ - event.remind_timer;
     plans_.emplace(&events_.back(), fresh);
   }
@@ -183,9 +184,9 @@ void Calendar::replace(const Event* target, const Event& edited) {
   const std::tm now = local_time_now();
   unplan(*event);
   erase_row(event);
-  const bool rescheduled = edited.type == kTypeWeekly &&
-                           (event->type != kTypeWeekly || event->wday != edited.wday ||
-                            event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
+  const bool rescheduled =
+      edited.type == kTypeWeekly && (event->type != kTypeWeekly || event->wday != edited.wday ||
+                                     event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
   {
     std::lock_guard lock(events_mutex_);
     *event = edited;
@@ -287,6 +288,7 @@ void Calendar::set_events(std::list<Event> events) {
     for (auto at = events_.begin(); at != events_.end(); ++at) {
       Plan fresh;
       fresh.at = at;
+      fresh.position = next_position_++;
       fresh.reminder_base = reminder_clock_ - at->remind_timer;
       plans_.emplace(&*at, fresh);
     }
@@ -299,7 +301,6 @@ bool Calendar::save_and_wait() {
   finish_saves();
   return !save_failed();
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Plans
@@ -411,9 +412,12 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
   }
   active_.swap(still_active);
   collect_other_notices(now, now_instant);
-  // Appointments and weekly events first in the list's order, then reminders as stored.
+  // Appointments and weekly events first in the list's order, then reminders in the file's
+  // (not in the order they fell due or lie in memory).
   std::stable_sort(notices_.begin(), notices_.end(), [&](const Notice& a, const Notice& b) {
-    if (is_reminder(*a.event) || is_reminder(*b.event)) return !is_reminder(*a.event) && is_reminder(*b.event);
+    const bool a_reminder = is_reminder(*a.event), b_reminder = is_reminder(*b.event);
+    if (a_reminder && b_reminder) return plan_of(a.event).position < plan_of(b.event).position;
+    if (a_reminder || b_reminder) return b_reminder;
     return list_order_key(*a.event, now) < list_order_key(*b.event, now);
   });
 }

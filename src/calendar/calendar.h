@@ -72,14 +72,14 @@ class Calendar {
   const Event* add(const Event& event);
   // The editor's confirm: `stored` takes the edited values (a weekly event given a new
   // schedule is told from today on).
-  void replace(const Event* stored, const Event& edited);
-  void remove(const Event* stored);
+  void replace(const Event* target, const Event& edited);
+  void remove(const Event* target);
   // The due-event view: the notices it shows are seen (not saved until it is dismissed).
   // Returns the minutes left as the view shows them.
-  double see(const Event* stored, const std::tm& now);
+  double see(const Event* target, const std::tm& now);
   // The view's dismiss: an appointment whose time has come is removed, a weekly occurrence
   // told; saved either way. (Another calendar's entry: see and dismiss go to its source.)
-  void dismiss(const Event* stored, const std::tm& now);
+  void dismiss(const Event* target, const std::tm& now);
   // No events, nothing planned (tests).
   void clear();
   // No events and no file: as before the first load (tests run one case after another).
@@ -104,7 +104,8 @@ class Calendar {
     double reminder_key = 0;           // reminder clock value in reminder_schedule_
     double reminder_base = 0;          // reminder clock value at which its timer was 0
     bool scheduled = false;
-    bool active = false;  // in active_: owed a notice at the last scan, looked at every scan
+    bool active = false;         // in active_: owed a notice at the last scan, looked at every scan
+    std::uint64_t position = 0;  // the event's place in the file's order (reminders' notices)
   };
   Event* stored(const Event* event);
   Plan& plan_of(const Event* event);
@@ -132,6 +133,7 @@ class Calendar {
   std::vector<Event*> active_;
   std::vector<Notice> notices_;
   double reminder_clock_ = 0;  // real seconds counted by the scans
+  std::uint64_t next_position_ = 0;
   bool clock_known_ = false;
   std::int64_t last_wall_s_ = 0;
   std::vector<const Event*> rows_;

@@ -2,7 +2,6 @@
 // database.bin, read through a bounds-checked cursor.
 #include "calendar/event.h"
 
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,7 +18,6 @@
 static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<Event>);
 static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 &&
               offsetof(Event, remind_timer) == 564);
-
 
 Event::Event()
     : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0), notified_60(false), notified_30(false),
@@ -264,4 +262,3 @@ void arm_reminders(std::list<Event>& list) {
   for (Event& e : list)
     if (e.type == kTypeReminder) e.remind_timer = kLoadedReminderTimer;
 }
-

@@ -114,7 +114,7 @@ const IcsOverride* override_of(const IcsItem& item, const IcsOccurrence& o) {
 // description.
 std::string view_text(const std::string& summary, const std::string& location, const std::string& description) {
   std::string text;
-  if (utf8_to_latin1(summary, std::string::npos, true).size() > kNameChars) text = summary + "\n";
+  if (utf8_to_latin1(summary, kTextChars, true).size() > kNameChars) text = summary + "\n";
   if (!location.empty()) text += location + "\n";
   text += description;
   return utf8_to_latin1(text, kTextChars);

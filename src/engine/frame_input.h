@@ -7,14 +7,14 @@
 #include <string>
 
 struct FrameInput {
-  bool click = false;                   // a left-button press no frame has taken yet
-  bool held = false;                    // the left button is down now
-  float pointer_x = 0, pointer_y = 0;   // window pixels, origin top left (at the click's place)
+  bool click = false;                           // a left-button press no frame has taken yet
+  bool held = false;                            // the left button is down now
+  float pointer_x = 0, pointer_y = 0;           // window pixels, origin top left (at the click's place)
   int window_width = 300, window_height = 300;  // the window's inside, pixels
-  std::string typed;                    // characters typed since the last frame, in order
-  float dt = 0;                         // the previous frame's duration, seconds; 0 after a stall
-  float reminder_dt = 0;                // boot-clock seconds since the last frame or tick
-  std::tm now{};                        // local time read at the frame's start
+  std::string typed;                            // characters typed since the last frame, in order
+  float dt = 0;                                 // the previous frame's duration, seconds; 0 after a stall
+  float reminder_dt = 0;                        // boot-clock seconds since the last frame or tick
+  std::tm now{};                                // local time read at the frame's start
 
   // The pointer in the 512-unit screen space (truncated toward zero), y up.
   int screen_x() const { return static_cast<int>(pointer_x * 512.0f / static_cast<float>(window_width)); }

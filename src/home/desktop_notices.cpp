@@ -9,16 +9,16 @@
 
 #include "calendar/calendar.h"
 #include "calendar/event.h"
-#include "calendar/text_latin1.h"
 #include "platform/desktop_notify.h"
 #include "platform/program_settings.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
 constexpr const char* kTitle = "Pennuzzo";
 constexpr const char* kIcon = "pennuzzo";  // the owl's icon, installed in the icon theme
-// Each send is a round trip to the service: a calendar with thousands of events due at once
-// sends a few per scan, and the rest at the scans after, so no frame waits on all of them.
+// Notices wait for the notification worker in a small queue: a calendar with thousands of
+// events due at once sends a few per scan, and the rest at the scans after.
 constexpr int kMaxSentPerScan = 8;
 
 bool enabled = false;
@@ -35,13 +35,14 @@ std::string identity(const Event& e) {
 
 std::string event_name(const Event& e) {
   const std::string name(e.name, strnlen(e.name, sizeof e.name));
-  return name.empty() ? "Evento" : latin1_to_utf8(name);  // the notification server reads UTF-8
+  return name.empty() ? "Evento" : name;
 }
 
 }  // namespace
 
+// The name is Latin-1, as the calendar holds it; the notification speaks UTF-8.
 std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
-  const std::string name = event_name(event);
+  const std::string name = latin1_to_utf8(event_name(event));
   switch (kind) {
     case NoticeKind::kDue:
     case NoticeKind::kLate: return name + ": è ora";

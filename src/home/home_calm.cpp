@@ -10,6 +10,5 @@
 bool home_scene_calm() {
   const OwlState& s = owl_state();
   return current_screen() == Screen::kHome && !s.question_offered && !s.laugh_asked && !s.laugh &&
-         smoke_fx.particle_count() == 0 &&
-         !AudioEngine.playing(0);
+         smoke_fx.particle_count() == 0 && !AudioEngine.playing(0);
 }

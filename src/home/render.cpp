@@ -9,8 +9,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "engine/engine.h"
 #include "calendar/calendar.h"
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "gfx/retained_frame.h"
 #include "home/due_event_watcher.h"

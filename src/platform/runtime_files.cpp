@@ -85,7 +85,6 @@ RuntimeLookup runtime_lookup_of_process() {
 
 void use_runtime_folders(const RuntimeFolders& folders) { current = folders; }
 
-
 std::string asset_path(const std::string& name) { return current.assets + name; }
 
 void use_large_pictures(bool on) { large_pictures = on; }

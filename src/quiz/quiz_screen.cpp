@@ -52,8 +52,7 @@ bool close_button(const FrameInput& in) {
 void answer_buttons(const FrameInput& in) {
   for (int k = 0; k < 4; ++k) {
     const WidgetRect& place = kAnswerRects[k];
-    Button answer(in, button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width,
-                  place.half_height);
+    Button answer(in, button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width, place.half_height);
     answer.Display(state.user_answer < 0);
     if (state.user_answer < 0 && answer.isClicked()) state.user_answer = k;
   }

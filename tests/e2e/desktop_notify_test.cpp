@@ -1,6 +1,6 @@
 // Desktop notifications against a real notification server (dunst on a private session
-// bus): what it receives, a click coming back, no service at all, and each of the watcher's
-// notices going out once.
+// bus): what it receives, a click coming back, a server that hangs, no service at all, and
+// each of the watcher's notices going out once.
 #include "platform/desktop_notify.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@ std::string shown_text(std::string body) {
 bool activation_within(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < until) {
-    desktop_notify_pump();
     if (desktop_notify_take_activation()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -59,14 +58,50 @@ TEST(DesktopNotify, TheServerReceivesTitleBodyAndIconAndAClickComesBack) {
   EXPECT_FALSE(desktop_notify_take_activation()) << "one click, one activation";
 }
 
+TEST(DesktopNotify, TextThatIsNotUtf8ArrivesMendedAndNothingComplains) {
+  NotificationServer server;
+  ASSERT_TRUE(server.ready());
+  talk_to(server);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(desktop_notify({"Pennuzzo", "Caff\xE8: \xC3\xA8 ora", "pennuzzo"}));  // a Latin-1 name, UTF-8 after
+  const bool arrived = server.wait_for(1, 5);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(arrived) << said;
+  EXPECT_EQ(server.received()[0].body, "Caff?: \xC3\xA8 ora");
+  EXPECT_EQ(said, "");
+}
+
+// libnotify waits 25 s for an answer: this test takes that long.
+TEST(DesktopNotify, AHungServerHoldsNoCallerAndIsSkippedOnceACallTimesOut) {
+  NotificationServer server;
+  ASSERT_TRUE(server.ready());
+  ASSERT_TRUE(server.stop_answering());
+  talk_to(server);
+  testing::internal::CaptureStderr();
+  const auto began = std::chrono::steady_clock::now();
+  int taken = 0;
+  for (int i = 0; i < 40; ++i) taken += desktop_notify({"Pennuzzo", "Acqua: promemoria", "pennuzzo"});
+  const double calling_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_LT(calling_s, 0.5) << "no call waits on the server";
+  EXPECT_GE(taken, 16);
+  EXPECT_LE(taken, 17) << "what waits is bounded";
+  const bool settled = desktop_notify_flush(40);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(said,
+            "pennuzzo: desktop notifications unavailable (the notification service does not answer; tried again "
+            "after a while)\n");
+  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Acqua: promemoria", "pennuzzo"})) << "skipped for a while";
+}
+
 TEST(DesktopNotify, WithoutAServiceItSaysSoOnceAndGoesOn) {
   NotificationServer bus_only(false);
   ASSERT_TRUE(bus_only.ready());
   talk_to(bus_only);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: tra 30 minuti", "pennuzzo"}));
-  EXPECT_FALSE(desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"}));
-  desktop_notify_pump();
+  desktop_notify({"Pennuzzo", "Dentista: tra 30 minuti", "pennuzzo"});
+  desktop_notify({"Pennuzzo", "Dentista: è ora", "pennuzzo"});
+  ASSERT_TRUE(desktop_notify_flush(10));
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string line = "pennuzzo: desktop notifications unavailable";
   ASSERT_NE(said.find(line), std::string::npos) << said;
@@ -127,6 +162,7 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
     if (step.view_seen) calendar().see(dentist, step.now);
     announce_new_notices(calendar().scan(step.now, 0));
     const bool arrived = server.wait_for(step.received, 5);
+    ASSERT_TRUE(desktop_notify_flush(5));
     if (!step.newest_body) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong one
     const auto got = server.received();
     ASSERT_TRUE(arrived) << step.now.tm_hour << ":" << step.now.tm_min;
@@ -152,6 +188,7 @@ TEST(DesktopNotices, EachNoticeGoesOutOnceAndAgainOnlyWhenANewOneComes) {
   water.remind_timer = 3601;
   calendar().replace(reminder, water);
   announce_new_notices(calendar().scan(wednesday(11, 8), 0));
+  ASSERT_TRUE(desktop_notify_flush(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(server.received().size(), 4u) << "switched off, nothing is sent";
   calendar().clear();
@@ -170,6 +207,7 @@ TEST(DesktopNotices, ManyDueAtOnceGoOutAFewPerScanAndAlikeOnesOnce) {
   for (std::size_t expected : after_scan) {
     announce_new_notices(calendar().scan(wednesday(10, 0), 0));
     ASSERT_TRUE(server.wait_for(expected, 5)) << expected;
+    ASSERT_TRUE(desktop_notify_flush(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a wrong one
     ASSERT_EQ(server.received().size(), expected);
   }

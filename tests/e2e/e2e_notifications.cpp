@@ -93,9 +93,11 @@ NotificationServer::NotificationServer(bool with_dunst) : with_dunst_(with_dunst
 }
 
 NotificationServer::~NotificationServer() {
+  if (monitor_pid_ > 0) kill(monitor_pid_, SIGTERM), waitpid(monitor_pid_, nullptr, 0);
   if (session_pid_ > 0) {
     // dbus-run-session ends its bus once its child ends; the child is the one process below it.
-    const pid_t child = static_cast<pid_t>(std::atoi(read_file(dir_ / "child_pid").c_str()));
+    const pid_t child = server_pid();
+    if (child > 0 && stopped_) kill(child, SIGCONT);
     if (child > 0) kill(child, SIGTERM);
     else kill(session_pid_, SIGTERM);
     for (int i = 0; i < 100; ++i) {
@@ -109,6 +111,10 @@ NotificationServer::~NotificationServer() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+pid_t NotificationServer::server_pid() const {
+  return static_cast<pid_t>(std::atoi(read_file(dir_ / "child_pid").c_str()));
 }
 
 bool NotificationServer::name_owned() const {
@@ -165,3 +171,45 @@ bool NotificationServer::wait_for(std::size_t count, double timeout_s) const {
 }
 
 bool NotificationServer::invoke_newest_action() const { return run_on_bus(address_, {"dunstctl", "action", "0"}) == 0; }
+
+bool NotificationServer::stop_answering() {
+  const pid_t server = server_pid();
+  stopped_ = with_dunst_ && server > 0 && kill(server, SIGSTOP) == 0;
+  return stopped_;
+}
+
+bool NotificationServer::watch_calls(double timeout_s) {
+  if (address_.empty() || monitor_pid_ > 0) return false;
+  const std::filesystem::path calls = dir_ / "calls";
+  const pid_t parent = getpid();
+  monitor_pid_ = fork();
+  if (monitor_pid_ < 0) return false;
+  if (monitor_pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(125);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    std::freopen(calls.c_str(), "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execlp("dbus-monitor", "dbus-monitor", "--session", "type='method_call',interface='org.freedesktop.Notifications'",
+           nullptr);
+    _exit(127);
+  }
+  // It has become a monitor once the bus has taken its name back.
+  const auto until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
+  while (Clock::now() < until) {
+    if (read_file(calls).find("member=NameLost") != std::string::npos) return true;
+    sleep_s(0.02);
+  }
+  return false;
+}
+
+bool NotificationServer::wait_for_call(const std::string& method, double timeout_s) const {
+  const auto until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_s));
+  do {
+    if (read_file(dir_ / "calls").find("member=" + method + "\n") != std::string::npos) return true;
+    sleep_s(0.02);
+  } while (Clock::now() < until);
+  return false;
+}

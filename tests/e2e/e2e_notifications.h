@@ -34,10 +34,20 @@ class NotificationServer {
   // Clicks the newest notification's default action, as a user would (dunstctl action).
   bool invoke_newest_action() const;
 
+  // Freezes dunst (SIGSTOP) as a hung server: it keeps its name on the bus and answers
+  // nothing. It is let go when this object ends.
+  bool stop_answering();
+  // Records, from now on, every call made to the notification service (dbus-monitor); true
+  // once recording.
+  bool watch_calls(double timeout_s = 5);
+  // Waits until a call of this method (e.g. "Notify") has been made; false on timeout.
+  bool wait_for_call(const std::string& method, double timeout_s) const;
+
  private:
   bool name_owned() const;
+  pid_t server_pid() const;
   std::filesystem::path dir_;
   std::string address_;
-  pid_t session_pid_ = -1;
-  bool with_dunst_;
+  pid_t session_pid_ = -1, monitor_pid_ = -1;
+  bool with_dunst_, stopped_ = false;
 };

@@ -49,7 +49,8 @@ class OneCalendar : public testing::Test {
 
 TEST_F(OneCalendar, ANoticeFallingDueWhileTheListIsOpenIsTold) {
   // Thursday 17 December, 6 s before the 60-minute notice of an 11:00 appointment.
-  ProgramUnderTest app(at_clock("@2026-12-17 09:59:54", server_, [](const auto& dir) { write_appointment_calendar(dir, 11, 0); }));
+  ProgramUnderTest app(
+      at_clock("@2026-12-17 09:59:54", server_, [](const auto& dir) { write_appointment_calendar(dir, 11, 0); }));
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   click_screen(app, 44.5f, 465, 0);  // "pianifica un nuovo evento"
   ASSERT_TRUE(app.wait_for_stderr("screen shown: event list")) << app.stderr_text();
@@ -126,9 +127,8 @@ TEST_F(OneCalendar, AnAppointmentSwitchedToWeeklyAndBackKeepsItsDate) {
 
 TEST_F(OneCalendar, ANotificationClickWhileTypingInTheEditorKeepsTheNewEvent) {
   // The 60-minute notice of an 11:00 appointment falls due while the user types a new event.
-  ProgramUnderTest app(at_clock("@2026-12-17 09:59:50", server_, [](const auto& dir) {
-    write_appointment_calendar(dir, 11, 0);
-  }));
+  ProgramUnderTest app(
+      at_clock("@2026-12-17 09:59:50", server_, [](const auto& dir) { write_appointment_calendar(dir, 11, 0); }));
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   ASSERT_TRUE(open_new_event(app)) << app.stderr_text();
   click_screen(app, kNameX, kNameY, 0.1);

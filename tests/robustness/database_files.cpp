@@ -30,9 +30,7 @@ void save_in(const std::filesystem::path& dir, const std::list<Event>& events) {
 
 }  // namespace
 
-void write_due_database(const std::filesystem::path& dir) {
-  save_in(dir, {appointment("adesso", local_time_now())});
-}
+void write_due_database(const std::filesystem::path& dir) { save_in(dir, {appointment("adesso", local_time_now())}); }
 
 void write_future_database(const std::filesystem::path& dir, int count) {
   std::tm later = local_time_now();

@@ -14,15 +14,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
-#include "engine/input_state.h"
+#include "calendar/event_store.h"
+#include "engine/frame_input.h"
 #include "fx/vortex_fx.h"
+#include "home/due_event_watcher.h"
 #include "home/owl_behaviour.h"
 #include "home/render.h"
 #include "platform/local_time.h"
@@ -85,15 +90,14 @@ Event make_event(const char* name, int type, std::time_t when, int every) {
 // Appointments every few hours over the first two days, weekly events on three weekdays and
 // one reminder of each interval, saved to database.bin for init() to load.
 void write_soak_events(std::time_t start) {
-  events.clear();
+  std::list<Event> list;
   for (int h = 1; h < 48; h += 5)
-    events.push_back(make_event(("app" + std::to_string(h)).c_str(), 0, start + h * 3600 + 600, 0));
+    list.push_back(make_event(("app" + std::to_string(h)).c_str(), 0, start + h * 3600 + 600, 0));
   for (int d = 0; d < 3; ++d)
-    events.push_back(make_event(("week" + std::to_string(d)).c_str(), 1, start + d * 86400 + 9000, 0));
+    list.push_back(make_event(("week" + std::to_string(d)).c_str(), 1, start + d * 86400 + 9000, 0));
   for (int every = 0; every < 3; ++every)
-    events.push_back(make_event(("rem" + std::to_string(every)).c_str(), 2, start, every));
-  SaveEvents();
-  events.clear();
+    list.push_back(make_event(("rem" + std::to_string(every)).c_str(), 2, start, every));
+  EventStore(database_file()).save(list);
 }
 
 void open_window() {
@@ -133,7 +137,7 @@ const char* insane_timer(const OwlState& s, double since_laugh) {
   if (!within(s.te, 0, 1 + step)) return "te";
   if (!within(s.lte, 0, 15.5f + step)) return "lte";
   if (!within(s.sqte, 0, 20 + step)) return "sqte";
-  if (!within(s.play_sfx_te, 0, 999 + step)) return "play_sfx_te";
+  if (!within(watcher_state().play_sfx_te, 0, 999 + step)) return "play_sfx_te";
   // bt stays small (the scene winds it back by whole periods of pi outside a laugh, or a
   // float clock stutters and freezes after days) and keeps the phase of the frame times
   // summed since the last laugh began, allowing for float rounding.
@@ -144,16 +148,19 @@ const char* insane_timer(const OwlState& s, double since_laugh) {
   return nullptr;
 }
 
-// What the user does in the due-event view, without its screen: every notice seen so far is
-// recorded and every reminder confirmed, so the owl has quiet spells in which it can sleep.
+// What the user does, without the screens: every notice seen so far is seen in the due-event
+// view and every reminder confirmed in the editor, so the owl has quiet spells in which it
+// can sleep.
 void confirm_notices(const std::tm& now) {
-  for (Event& e : events) {
-    if (e.type == 2) {
-      e.remind_timer = 0;
+  std::vector<const Event*> rows;
+  for (std::size_t i = 0; i < calendar().size(); ++i) rows.push_back(&calendar().row(i, now));
+  for (const Event* e : rows) {
+    if (e->type == kTypeReminder) {
+      enter_event_editor(e);
+      leave_event_editor();  // as a confirm: its interval starts afresh
       continue;
     }
-    double left = minutes_left(e, now);
-    if (left <= 60) record_seen_notices(e, left);
+    if (minutes_left(*e, now) <= 60) calendar().see(e, now);
   }
 }
 
@@ -164,15 +171,18 @@ struct Figures {
   long screen_changes = 0;
 };
 
-void frame(float dt) {
-  global_time = dt;
-  reminder_time = dt;  // the home time is real time here: reminders fall due again after confirming
-  frame_local_time = local_time_now();
+// One home frame as the frame routine runs it, without a click; whether the scene asked to
+// go elsewhere.
+bool frame(float dt) {
+  FrameInput in;
+  in.dt = dt;
+  in.reminder_dt = dt;  // the home time is real time here: reminders fall due again after confirming
+  in.now = local_time_now();
+  watch_calendar(in.now, in.reminder_dt, in.dt);
   begin_test_frame();
-  Render();
+  const Transition next = Render(in);
   end_test_frame();
-  single_touch = false;
-  reset_keys_state();
+  return next.leaves();
 }
 
 }  // namespace
@@ -195,7 +205,7 @@ int main(int argc, char** argv) {
   open_audio_device();
   init();
   const std::size_t sleep_limit = particle_limit(sleep_fx), smoke_limit = particle_limit(smoke_fx);
-  std::printf("soak: %.1f h of home time, %zu events, particle limits sleep %zu smoke %zu\n", hours, events.size(),
+  std::printf("soak: %.1f h of home time, %zu events, particle limits sleep %zu smoke %zu\n", hours, calendar().size(),
               sleep_limit, smoke_limit);
 
   std::mt19937 random(seed);
@@ -225,11 +235,11 @@ int main(int argc, char** argv) {
     // time_step: around an offer, frames as short as the real program's, or a long first
     // frame would end the smoke's bursts before they begin.
     const OwlState& owl = owl_state();
-    const bool offer_near = spawn_question || owl.sqt + 0.25f >= owl.next_sq;
+    const bool offer_near = owl.question_offered || owl.sqt + 0.25f >= owl.next_sq;
     const float dt = offer_near ? offer_frame_time(random) : frame_time(random);
     const bool laugh = unit(random) < dt / 600;
     if (laugh) {
-      spawn_laugh = true;
+      owl_react(OwlReaction::kLaugh);
       ++f.laughs;
     }
     pin_clock(start + static_cast<std::time_t>(home));
@@ -237,15 +247,12 @@ int main(int argc, char** argv) {
       confirm_notices(local_time_now());
       next_confirm += kUserConfirmSeconds;
     }
-    frame(dt);
+    const bool left_home = frame(dt);
     home += dt;
     since_laugh = laugh ? 0 : since_laugh + dt;  // a laugh starts the scene's clock again
     ++f.frames;
 
-    if (menu_case_id != -1) {  // nothing clicks, so the scene must stay
-      ++f.screen_changes;
-      go_home();
-    }
+    if (left_home) ++f.screen_changes;  // nothing clicks, so the scene must stay
     const std::size_t sleeping = sleep_fx.particle_count(), smoking = smoke_fx.particle_count();
     f.max_sleep_particles = std::max(f.max_sleep_particles, sleeping);
     f.max_smoke_particles = std::max(f.max_smoke_particles, smoking);
@@ -258,8 +265,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     f.sleep_frames += sleeping > 0;
-    f.offer_frames += spawn_question;
-    f.notify_frames += new_notify;
+    f.offer_frames += owl_state().question_offered;
+    f.notify_frames += !calendar().notices().empty();
     f.pointer_inside_frames += inside;
     if (f.frames % 500 == 0) glutMainLoopEvent();  // keep the X connection drained
     if (rss_start < 0 && home >= std::min(kWarmUpSeconds, total_seconds / 4)) rss_start = rss_kib();
@@ -280,7 +287,7 @@ int main(int argc, char** argv) {
       "soak: frames with sleep effect %ld, question offer %ld, due notice %ld, pointer inside %ld; "
       "laughs %ld; sounds started in slot 0: %u; events now %zu; GL error 0x%x\n",
       f.sleep_frames, f.offer_frames, f.notify_frames, f.pointer_inside_frames, f.laughs, AudioEngine.spawn_count[0],
-      events.size(), gl_error);
+      calendar().size(), gl_error);
   const OwlState& s = owl_state();
   std::printf("soak: owl at the end: bt %.3f (home %.3f), sqt %.1f, next_sq %.1f, sleep_state %d, anim %d\n", s.bt,
               home, s.sqt, s.next_sq, s.sleep_state, owl_state().anim);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "calendar/due_times.h"
+#include "calendar/notices.h"
 #include "calendar_store_support.h"
 
 namespace {

@@ -1,21 +1,25 @@
 // What keeps the editor from losing an event by accident: the bin's second click, and the
-// save at exit of an event open in the editor.
+// draft of an event open in the editor saved when the program ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "calendar/screen_common.h"
-#include "gl/calendar_screens_support.h"
+#include "calendar_lines_support.h"
 #include "shared/navigation.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using namespace screens_test;
+using namespace lines_test;
 
 constexpr float kFrame = 1.0f / 60;
 
@@ -66,41 +70,62 @@ class ExitSave : public testing::Test {
  protected:
   void SetUp() override {
     reset_program_state();
-    pin_frame_time(thursday());
+    pin_local_time(&now_);
+    ASSERT_EQ(calendar().load(database()), LoadOutcome::kMissing);
   }
   void TearDown() override { reset_program_state(); }
+  std::string database() const { return dir_.file(kDatabaseFile).string(); }
+  // What a start of the program would find in the file.
+  std::vector<Event> saved_events() {
+    Calendar next_start;
+    next_start.load(database());
+    return next_start.snapshot();
+  }
   ScopedTempDir dir_;
+  const std::tm now_ = thursday();
 };
 
 TEST_F(ExitSave, AnEventOpenInTheEditorIsSavedAsIfConfirmed) {
-  events.push_back(appointment(18, 12, 2026, 9, 0, "Dentista"));
-  Event& open = events.back();
-  open.type = kTypeReminder;
-  open.remind_timer = 5000;
-  open_event_in_editor(&open);
-  std::strcpy(open.name, "Palestra");  // typed, not confirmed
-  save_edit_at_exit();
-  events.clear();
-  LoadEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_STREQ(events.front().name, "Palestra");
-  EXPECT_FLOAT_EQ(events.front().remind_timer, kLoadedReminderTimer) << "a loaded reminder is announced at once";
+  Event stored = appointment(18, 12, 2026, 9, 0, "Dentista");
+  stored.type = kTypeReminder;
+  stored.remind_timer = 5000;
+  const Event* open = calendar().add(stored);
+  show_screen(Screen::kEditor);
+  enter_event_editor(open);
+  std::strcpy(event_editor_state().draft.name, "Palestra");  // typed, not confirmed
+  leave_at_exit();
+  ASSERT_EQ(calendar().size(), 1u);
+  EXPECT_STREQ(calendar().row(0, now_).name, "Palestra") << "the calendar holds the draft";
+  EXPECT_FLOAT_EQ(calendar().snapshot().front().remind_timer, 0) << "its interval started afresh, as a confirm does";
+  const std::vector<Event> saved = saved_events();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_STREQ(saved.front().name, "Palestra");
+  EXPECT_FLOAT_EQ(saved.front().remind_timer, kLoadedReminderTimer) << "a loaded reminder is announced at once";
 }
 
-TEST_F(ExitSave, OnlyTheEditorWithAnEventSaves) {
-  Event e;
+TEST_F(ExitSave, ANewEventTypedInTheEditorIsAddedAtExit) {
+  show_screen(Screen::kEditor);
+  enter_event_editor(nullptr);
+  std::strcpy(event_editor_state().draft.name, "Nuovo");
+  leave_at_exit();
+  const std::vector<Event> saved = saved_events();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_STREQ(saved.front().name, "Nuovo");
+}
+
+TEST_F(ExitSave, OnlyTheEditorSavesADraft) {
   for (Screen screen : {Screen::kHome, Screen::kEventList, Screen::kDueEventView, Screen::kQuiz}) {
-    EXPECT_FALSE(exit_saves_edit(screen, &e)) << screen_name(screen);
+    SCOPED_TRACE(screen_name(screen));
+    reset_program_state();
+    pin_local_time(&now_);
+    calendar().set_events({appointment(17, 12, 2026, 11, 0, "Dentista")});  // not saved
+    const Event* shown = &calendar().row(0, now_);
+    show_screen(screen);
+    if (screen == Screen::kDueEventView) enter_due_event_view(shown);
+    leave_at_exit();
+    EXPECT_FALSE(std::filesystem::exists(database())) << "nothing saved";
+    EXPECT_STREQ(calendar().row(0, now_).name, "Dentista");
   }
-  EXPECT_FALSE(exit_saves_edit(Screen::kEditor, nullptr));
-  EXPECT_TRUE(exit_saves_edit(Screen::kEditor, &e));
-}
-
-TEST_F(ExitSave, TheDueEventViewSavesNothing) {
-  events.push_back(appointment(17, 12, 2026, 11, 0, "Dentista"));
-  open_event_in_view(&events.back());
-  save_edit_at_exit();
-  EXPECT_FALSE(std::filesystem::exists(dir_.file(kDatabaseFile)));
 }
 
 }  // namespace

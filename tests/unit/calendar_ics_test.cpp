@@ -179,11 +179,10 @@ TEST(IcsGolden, TextsAreUnescapedAndShownInLatin1) {
   ASSERT_EQ(source.items.size(), 1u);
   EXPECT_EQ(source.items[0].summary, "Riunione, sala 2\nPiano 3");
   EXPECT_EQ(utf8_to_latin1(source.items[0].summary, 19, true), "Riunione, sala 2 Pi");
-  EXPECT_EQ(utf8_to_latin1(source.items[0].description), "Caff\xe8 ? con Zo\xeb");
-  // Cut between characters, malformed bytes made visible, and back to UTF-8 unchanged.
+  EXPECT_EQ(utf8_to_latin1(source.items[0].description, 100), "Caff\xe8 ? con Zo\xeb");
+  // Cut between characters, malformed bytes and control characters made visible.
   EXPECT_EQ(utf8_to_latin1("\xc3\xa8\xc3\xa8\xc3\xa8", 2), "\xe8\xe8");
-  EXPECT_EQ(utf8_to_latin1("a\xc3(b\xff"), "a?(b?");
-  EXPECT_EQ(latin1_to_utf8("Caff\xe8"), "Caff\xc3\xa8");
+  EXPECT_EQ(utf8_to_latin1("a\xc3(b\x01\tc", 100), "a?(b? c");
 }
 
 TEST(IcsGolden, FiveMegabytesOfRepeatingEventsReadAndStayCheap) {

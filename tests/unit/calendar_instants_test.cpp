@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "calendar/instants.h"
+#include "calendar/civil_time.h"
 #include "support/calendar_time.h"
 
 namespace {

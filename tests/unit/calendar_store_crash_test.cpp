@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "calendar/calendar.h"
 #include "calendar_store_support.h"
 #include "support/temp_dir.h"
 
@@ -28,12 +29,16 @@ std::list<Event> numbered(const char* prefix, int n) {
   return list;
 }
 
-[[noreturn]] void save_forever(const std::list<Event>& first, const std::list<Event>& second) {
+// In a forked child: a calendar of its own, whose saver thread runs in this process.
+[[noreturn]] void save_forever(const fs::path& database, const std::list<Event>& first,
+                               const std::list<Event>& second) {
+  Calendar own;
+  own.load(database.string());
   for (;;) {
-    events = first;
-    SaveEvents();
-    events = second;
-    SaveEvents();
+    own.set_events(first);
+    own.save_and_wait();
+    own.set_events(second);
+    own.save_and_wait();
   }
 }
 
@@ -48,9 +53,10 @@ TEST_F(EventStoreCrash, AKilledSaveLeavesTheOldFileOrTheNewOne) {
   const Bytes old_file = encode_events(old_list), new_file = encode_events(new_list);
 
   // Kill moments spread over a few saves' time, so they land in every step of one.
-  events = old_list;
+  calendar().load(database.string());
+  calendar().set_events(old_list);
   const Clock::time_point start = Clock::now();
-  for (int i = 0; i < 5; ++i) SaveEvents();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(calendar().save_and_wait());
   const auto one_save = (Clock::now() - start) / 5;
   std::mt19937 random(1217);
   std::uniform_int_distribution<long long> delay_ns(0, std::chrono::nanoseconds(one_save * 4).count() + 200000);
@@ -59,7 +65,7 @@ TEST_F(EventStoreCrash, AKilledSaveLeavesTheOldFileOrTheNewOne) {
   for (int round = 0; round < 200; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(new_list, old_list);
+    if (child == 0) save_forever(database, new_list, old_list);
     std::this_thread::sleep_for(std::chrono::nanoseconds(delay_ns(random)));
     kill(child, SIGKILL);
     int status = 0;

@@ -83,32 +83,38 @@ void expect_same_event(const Event& got, const Event& want, bool reminder_rearme
 
 class EventStoreFile : public StoreTest {
  protected:
+  // The calendar's file is database.bin in the test's folder, missing at first.
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_EQ(calendar().load(database().string()), LoadOutcome::kMissing);
+  }
   ScopedTempDir dir;
   fs::path database() const { return dir.file(kDatabaseFile); }
 
   // Loads database.bin and returns what it printed on stderr.
   std::string load() {
     testing::internal::CaptureStderr();
-    LoadEvents();
+    calendar().load(database().string());
     return testing::internal::GetCapturedStderr();
   }
+  // Saves the calendar, waiting for it, and returns what the save printed on stderr.
   std::string save() {
     testing::internal::CaptureStderr();
-    SaveEvents();
+    calendar().save_and_wait();
     return testing::internal::GetCapturedStderr();
   }
 };
 
 TEST_F(EventStoreFile, SaveAndLoadGiveBackEveryField) {
   const std::list<Event> saved = sample_events();
-  events = saved;
+  calendar().set_events(saved);
   EXPECT_EQ(save(), "");
   EXPECT_EQ(fs::file_size(database()), 1720u);
-  events.clear();
+  calendar().clear();
   EXPECT_EQ(load(), "");
-  ASSERT_EQ(events.size(), saved.size());
+  ASSERT_EQ(calendar().size(), saved.size());
   auto want = saved.begin();
-  for (const Event& got : events) {
+  for (const Event& got : calendar().snapshot()) {
     SCOPED_TRACE(want->name);
     expect_same_event(got, *want, want->type == 2);
     ++want;
@@ -117,17 +123,17 @@ TEST_F(EventStoreFile, SaveAndLoadGiveBackEveryField) {
 }
 
 TEST_F(EventStoreFile, EverySaveReplacesTheWholeFile) {
-  events = sample_events();
+  calendar().set_events(sample_events());
   save();
-  events.resize(1);
+  calendar().set_events({sample_events().front()});
   save();
   EXPECT_EQ(fs::file_size(database()), 576u);
-  events.clear();
+  calendar().clear();
   save();
   EXPECT_EQ(read_file(database()), (Bytes{0, 0, 0, 0}));
-  events = sample_events();
+  calendar().set_events(sample_events());
   EXPECT_EQ(load(), "");
-  EXPECT_TRUE(events.empty()) << "loading replaces the list";
+  EXPECT_TRUE(calendar().empty()) << "loading replaces the list";
 }
 
 TEST_F(EventStoreFile, RecordLayoutIsLittleEndianFieldByField) {
@@ -141,7 +147,7 @@ TEST_F(EventStoreFile, RecordLayoutIsLittleEndianFieldByField) {
   e.notified_60 = true;
   e.notified_30 = false;
   e.notified_due = true;
-  events = {appointment("first", 1, 1, 2026, 0, 0), e};
+  calendar().set_events({appointment("first", 1, 1, 2026, 0, 0), e});
   save();
   const Bytes file = read_file(database());
   ASSERT_EQ(file.size(), 4 + 2 * kEventRecordSize);
@@ -168,26 +174,26 @@ TEST_F(EventStoreFile, AccentedTextIsOneLatin1BytePerLetterInTheSameFields) {
   std::strcpy(e.description,
               "\xAB\xE7"
               "a va\xBB, 20\xB0: citt\xE0 pi\xF9 bella");
-  events = {e};
+  calendar().set_events({e});
   save();
   const Bytes file = read_file(database());
   ASSERT_EQ(file.size(), 4 + kEventRecordSize);
   EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 4 + 19), name);
   EXPECT_EQ(file[4 + 19], 0);
   EXPECT_EQ(std::string(file.begin() + 24, file.begin() + 24 + std::strlen(e.description)), e.description);
-  events.clear();
+  calendar().clear();
   EXPECT_EQ(load(), "");
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_STREQ(events.front().name, name);
-  EXPECT_STREQ(events.front().description, e.description);
+  ASSERT_EQ(calendar().size(), 1u);
+  EXPECT_STREQ(calendar().snapshot().front().name, name);
+  EXPECT_STREQ(calendar().snapshot().front().description, e.description);
 }
 
 TEST_F(EventStoreFile, AMissingFileIsAnEmptyListWithoutComplaint) {
-  events = sample_events();
-  edit_event = &events.front();
+  calendar().set_events(sample_events());
+  const Event* held = &calendar().row(0, local_time_now());  // as a screen holds one
   EXPECT_EQ(load(), "");
-  EXPECT_TRUE(events.empty());
-  EXPECT_EQ(edit_event, nullptr);
+  EXPECT_TRUE(calendar().empty());
+  EXPECT_FALSE(calendar().contains(held)) << "no event of the list before is left";
 }
 
 struct DamageCase {
@@ -230,10 +236,10 @@ TEST_F(EventStoreFile, DamagedFilesLoadWhatTheyHoldAndSaySoOnce) {
     SCOPED_TRACE(c.what);
     write_file(database(), c.file);
     const std::string said = load();
-    EXPECT_EQ(events.size(), c.loaded);
+    EXPECT_EQ(calendar().size(), c.loaded);
     EXPECT_EQ(lines_in(said), c.complains ? 1u : 0u) << said;
     std::size_t i = 0;
-    for (const Event& e : events) EXPECT_STREQ(e.name, numbered_name(i++).c_str());
+    for (const Event& e : calendar().snapshot()) EXPECT_STREQ(e.name, numbered_name(i++).c_str());
   }
 }
 
@@ -248,7 +254,7 @@ TEST_F(EventStoreFile, ARecordCutShortIsReportedNotMadeAnEvent) {
   const std::string said = load();
   EXPECT_EQ(lines_in(said), 1u) << said;
   EXPECT_NE(said.find("538 bytes"), std::string::npos) << said;
-  EXPECT_EQ(names_of(events), std::vector<std::string>{"intero"});
+  EXPECT_EQ(calendar_names(), std::vector<std::string>{"intero"});
 }
 
 TEST_F(EventStoreFile, TextWithoutItsTerminatorIsCutToFit) {
@@ -260,11 +266,12 @@ TEST_F(EventStoreFile, TextWithoutItsTerminatorIsCutToFit) {
   write_file(database(), bytes);
   const std::string said = load();
   EXPECT_EQ(lines_in(said), 1u) << said;
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(std::string(events.front().name), std::string(19, 'Z'));
-  EXPECT_EQ(std::string(events.front().description), std::string(511, 'Z'));
-  EXPECT_TRUE(events.front().notified_60);
-  EXPECT_EQ(events.back().remind_timer, kLoadedReminderTimer) << "a damaged file's reminders are armed too";
+  const std::vector<Event> loaded = calendar().snapshot();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(std::string(loaded.front().name), std::string(19, 'Z'));
+  EXPECT_EQ(std::string(loaded.front().description), std::string(511, 'Z'));
+  EXPECT_TRUE(loaded.front().notified_60);
+  EXPECT_EQ(loaded.back().remind_timer, kLoadedReminderTimer) << "a damaged file's reminders are armed too";
   save();
   const Bytes again = read_file(database());
   EXPECT_EQ(again[4 + 19], 0);
@@ -275,7 +282,7 @@ TEST_F(EventStoreFile, TextWithoutItsTerminatorIsCutToFit) {
 TEST_F(EventStoreFile, AFileThatCannotBeReadIsAnEmptyList) {
   fs::create_directory(database());
   const std::string said = load();
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(calendar().empty());
   EXPECT_EQ(lines_in(said), 1u) << said;
 }
 
@@ -283,18 +290,19 @@ TEST_F(EventStoreFile, AFileThatCannotBeReadIsAnEmptyList) {
 TEST_F(EventStoreFile, AFailedReplaceKeepsTheOldFileAndTheList) {
   fs::create_directory(database());
   write_file(database() / "keep", {7});
-  events = sample_events();
-  const Bytes before = encode_events(events);
+  calendar().set_events(sample_events());
+  const Bytes before = encode_events(calendar().snapshot());
   const std::string said = save();
   EXPECT_EQ(lines_in(said), 1u) << said;
-  EXPECT_EQ(encode_events(events), before);
+  EXPECT_TRUE(calendar().save_failed());
+  EXPECT_EQ(encode_events(calendar().snapshot()), before);
   EXPECT_EQ(read_file(database() / "keep"), Bytes{7});
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{kDatabaseFile}) << "the temporary file is removed";
 }
 
 // A disk that fills up mid-write, made real for root too by a file size limit in a child.
 TEST_F(EventStoreFile, AFullDiskKeepsTheOldFileAndTheList) {
-  events = {appointment("vecchio", 1, 1, 2027, 0, 0)};
+  calendar().set_events({appointment("vecchio", 1, 1, 2027, 0, 0)});
   save();
   const Bytes old_file = read_file(database());
   const fs::path child_stderr = dir.file("stderr.txt");
@@ -303,19 +311,24 @@ TEST_F(EventStoreFile, AFullDiskKeepsTheOldFileAndTheList) {
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::freopen(child_stderr.c_str(), "w", stderr);
-    events = sample_events();
-    events.splice(events.end(), sample_events());
-    const Bytes before = encode_events(events);
+    Calendar own;  // the parent's saver thread is not in this process
+    own.load(database().string());
+    std::list<Event> list = sample_events();
+    list.splice(list.end(), sample_events());
+    own.set_events(list);
+    const Bytes before = encode_events(own.snapshot());
     const rlimit limit{2000, 2000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    SaveEvents();
+    const bool saved = own.save_and_wait();
     std::fflush(stderr);
-    _exit(encode_events(events) == before ? 0 : 3);
+    _exit(saved ? 4 : encode_events(own.snapshot()) == before ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the list in memory changed";
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the save went through";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "the list in memory changed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_file(database()), old_file);
   std::ifstream said(child_stderr);
   const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());

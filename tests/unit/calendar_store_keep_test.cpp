@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/store_file.h"
 #include "calendar_store_support.h"
@@ -55,6 +56,20 @@ class EventStoreKeep : public StoreTest {
     testing::internal::CaptureStderr();
     step();
     return testing::internal::GetCapturedStderr();
+  }
+  // Each returns what it printed on stderr.
+  std::string load() {
+    return quietly([this] { calendar().load(database().string()); });
+  }
+  std::string save() {
+    return quietly([] { calendar().save_and_wait(); });
+  }
+  // An event added as the editor adds one (which saves), the save waited for.
+  std::string add(const Event& event) {
+    return quietly([&event] {
+      calendar().add(event);
+      calendar().finish_saves();
+    });
   }
 };
 
@@ -109,29 +124,28 @@ TEST_F(EventStoreKeep, AnUncleanFileSurvivesTheFirstSave) {
     const bool was_regular = fs::is_regular_file(fs::symlink_status(database()));
     const Bytes before = was_regular ? read_file(database()) : Bytes{};
 
-    const std::string loaded = quietly(LoadEvents);
+    const std::string loaded = load();
     EXPECT_EQ(std::count(loaded.begin(), loaded.end(), '\n'), 1) << loaded;
-    EXPECT_EQ(names_of(events), c.listed);
+    EXPECT_EQ(calendar_names(), c.listed);
 
-    events.push_back(appointment("nuovo", 4, 1, 2027, 10, 0));
-    const std::string saved = quietly(SaveEvents);
-    EXPECT_EQ(calendar_save_failed(), !c.replaced) << saved;
+    const std::string saved = add(appointment("nuovo", 4, 1, 2027, 10, 0));
+    EXPECT_EQ(calendar().save_failed(), !c.replaced) << saved;
     if (c.replaced) {
       ASSERT_EQ(dated_copies(dir.path()), std::vector<std::string>{kDatedCopy}) << saved;
       EXPECT_EQ(read_file(dir.file(kDatedCopy)), before) << "the old bytes, as they were";
       EXPECT_NE(saved.find(kDatedCopy), std::string::npos) << saved;
-      events.clear();
-      quietly(LoadEvents);
+      calendar().clear();
+      load();
       std::vector<std::string> want = c.listed;
       want.push_back("nuovo");
-      EXPECT_EQ(names_of(events), want) << "the new file holds what was listed and the new event";
-      quietly(SaveEvents);
+      EXPECT_EQ(calendar_names(), want) << "the new file holds what was listed and the new event";
+      save();
       EXPECT_EQ(dated_copies(dir.path()).size(), 1u) << "a clean file is not kept again";
     } else {
       EXPECT_TRUE(dated_copies(dir.path()).empty());
       EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(database()))) << "never saved over";
       EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
-      EXPECT_EQ(names_of(events), std::vector<std::string>(c.listed.size() + 1, "nuovo")) << "kept in memory";
+      EXPECT_EQ(calendar_names(), std::vector<std::string>(c.listed.size() + 1, "nuovo")) << "kept in memory";
     }
   }
 }
@@ -141,23 +155,23 @@ TEST_F(EventStoreKeep, AFileTheUserCannotReadIsNeverSavedOver) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a 0200 file; see the folder and symlink-loop cases";
   write_file(database(), records_with_count(1, {"segreto"}));
   fs::permissions(database(), fs::perms::owner_write);
-  const std::string loaded = quietly(LoadEvents);
+  const std::string loaded = load();
   EXPECT_NE(loaded.find("Permission denied"), std::string::npos) << loaded;
-  events.push_back(appointment("nuovo", 4, 1, 2027, 10, 0));
-  quietly(SaveEvents);
-  EXPECT_TRUE(calendar_save_failed());
+  add(appointment("nuovo", 4, 1, 2027, 10, 0));
+  EXPECT_TRUE(calendar().save_failed());
   fs::permissions(database(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read_file(database()), records_with_count(1, {"segreto"}));
 }
 
 TEST_F(EventStoreKeep, ASaveThatWorksAgainClearsTheFailure) {
+  load();
   fs::create_directory(dir.file("database.bin.tmp-" + std::to_string(getpid())));  // the save's own temporary name
-  events = {appointment("a", 4, 1, 2027, 10, 0)};
-  quietly(SaveEvents);
-  EXPECT_TRUE(calendar_save_failed());
+  calendar().set_events({appointment("a", 4, 1, 2027, 10, 0)});
+  save();
+  EXPECT_TRUE(calendar().save_failed());
   fs::remove(dir.file("database.bin.tmp-" + std::to_string(getpid())));
-  quietly(SaveEvents);
-  EXPECT_FALSE(calendar_save_failed());
+  save();
+  EXPECT_FALSE(calendar().save_failed());
   EXPECT_EQ(fs::file_size(database()), 4 + kEventRecordSize);
 }
 
@@ -169,25 +183,25 @@ TEST_F(EventStoreKeep, ALoadIsBounded) {
   }
   ASSERT_EQ(::truncate(database().c_str(), 2LL << 30), 0);
   const auto start = std::chrono::steady_clock::now();
-  const std::string said = quietly(LoadEvents);
+  const std::string said = load();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(events.size(), kMaxLoadedEvents);
-  EXPECT_STREQ(events.front().name, "primo");
+  EXPECT_EQ(calendar().size(), kMaxLoadedEvents);
+  EXPECT_STREQ(calendar().snapshot().front().name, "primo");
   EXPECT_NE(said.find("more than 100000 records"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_LT(seconds, 10.0) << "generous: it reads 57 MB, not 2 GiB";
 }
 
 TEST_F(EventStoreKeep, ASaveKeepsTheFilesModeAndOwner) {
-  events = {appointment("a", 4, 1, 2027, 10, 0)};
-  quietly(SaveEvents);
+  load();
+  calendar().set_events({appointment("a", 4, 1, 2027, 10, 0)});
+  save();
   ASSERT_EQ(::chmod(database().c_str(), 0600), 0);
   const bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(database().c_str(), 4321, 4321), 0);
   }
-  events.push_back(appointment("b", 5, 1, 2027, 10, 0));
-  quietly(SaveEvents);
+  add(appointment("b", 5, 1, 2027, 10, 0));
   struct stat status {};
   ASSERT_EQ(::stat(database().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u) << "not made world-readable";
@@ -203,10 +217,9 @@ TEST_F(EventStoreKeep, ASaveThroughASymlinkUpdatesItsTarget) {
   write_file(dir.file("synced/deeper/calendar.bin"), records_with_count(1, {"vecchio"}));
   fs::create_symlink("deeper/calendar.bin", dir.file("synced/link.bin"));  // relative, through two links
   fs::create_symlink("synced/link.bin", database());
-  quietly(LoadEvents);
-  ASSERT_EQ(names_of(events), std::vector<std::string>{"vecchio"});
-  events.push_back(appointment("nuovo", 4, 1, 2027, 10, 0));
-  EXPECT_EQ(quietly(SaveEvents), "");
+  load();
+  ASSERT_EQ(calendar_names(), std::vector<std::string>{"vecchio"});
+  EXPECT_EQ(add(appointment("nuovo", 4, 1, 2027, 10, 0)), "");
   EXPECT_TRUE(fs::is_symlink(database()));
   EXPECT_TRUE(fs::is_symlink(dir.file("synced/link.bin")));
   EXPECT_EQ(fs::file_size(dir.file("synced/deeper/calendar.bin")), 4 + 2 * kEventRecordSize);
@@ -219,12 +232,12 @@ TEST_F(EventStoreKeep, ASaveThroughASymlinkUpdatesItsTarget) {
 
 // The file is replaced by a rename, so another name for the old file keeps the old bytes.
 TEST_F(EventStoreKeep, AHardLinkKeepsTheOldBytes) {
-  events = {appointment("a", 4, 1, 2027, 10, 0)};
-  quietly(SaveEvents);
+  load();
+  calendar().set_events({appointment("a", 4, 1, 2027, 10, 0)});
+  save();
   const Bytes old_bytes = read_file(database());
   fs::create_hard_link(database(), dir.file("backup.bin"));
-  events.push_back(appointment("b", 5, 1, 2027, 10, 0));
-  quietly(SaveEvents);
+  add(appointment("b", 5, 1, 2027, 10, 0));
   EXPECT_EQ(read_file(dir.file("backup.bin")), old_bytes);
   EXPECT_EQ(fs::file_size(database()), 4 + 2 * kEventRecordSize);
   EXPECT_EQ(fs::hard_link_count(database()), 1u);

@@ -1,4 +1,5 @@
-// Shared by the event store tests: a pinned local time and builders for the three event types.
+// Shared by the event store tests: a pinned local time, builders for the three event types and
+// the names of what the calendar holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "platform/local_time.h"
 #include "support/calendar_time.h"
@@ -59,11 +62,15 @@ inline Event reminder(const char* name, int every) {
   return e;
 }
 
-inline std::vector<std::string> names_of(const std::list<Event>& list) {
+template <typename Events>
+std::vector<std::string> names_of(const Events& list) {
   std::vector<std::string> names;
   for (const Event& e : list) names.emplace_back(e.name);
   return names;
 }
+
+// The calendar's events in the file's order.
+inline std::vector<std::string> calendar_names() { return names_of(calendar().snapshot()); }
 
 // Thursday 17 December 2026 at 14:35, and a clean list; unpins afterwards.
 class StoreTest : public testing::Test {

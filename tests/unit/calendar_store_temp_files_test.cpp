@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "calendar/event.h"
+#include "calendar/calendar.h"
+#include "calendar/event_store.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,12 +34,12 @@ TEST(EventStoreTempFiles, LoadingRemovesOnlyTheFilesOfSavesThatEnded) {
   const std::string live = "database.bin.tmp-" + std::to_string(running);
   for (const std::string& name : {ended, live, std::string("database.bin.tmp-x1"), std::string("other.tmp-1")})
     touch(name);
-  LoadEvents();
+  calendar().load(database_file());
   EXPECT_FALSE(std::filesystem::exists(ended)) << "a killed save's leftover";
   EXPECT_TRUE(std::filesystem::exists(live)) << "a save still running elsewhere";
   EXPECT_TRUE(std::filesystem::exists("database.bin.tmp-x1"));
   EXPECT_TRUE(std::filesystem::exists("other.tmp-1"));
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(calendar().empty());
   kill(running, SIGKILL);
   waitpid(running, nullptr, 0);
 }

@@ -1,9 +1,8 @@
-// The event store's minute count, weekday names, record defaults and ordering.
+// The event store's minute count, weekday names, record defaults and the calendar's ordering.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -94,18 +93,11 @@ TEST(EventStoreConvertDAM, ExtremeInputsStayFiniteAndExact) {
 
 TEST(EventStoreGetWdayStr, NamesTheSevenDaysAndNothingElse) {
   const char* const expected[] = {"dom", "lun", "mar", "merc", "giov", "ven", "sab"};
-  for (int n = 0; n < 7; ++n) {
-    EXPECT_EQ(GetWdayStr(n), wdaystr);
-    EXPECT_STREQ(wdaystr, expected[n]);
-  }
-  for (int n : {7, -1, INT_MIN, INT_MAX}) {
-    std::memset(wdaystr, 'x', sizeof wdaystr);
-    EXPECT_STREQ(GetWdayStr(n), "") << n;
-    for (char c : wdaystr) EXPECT_EQ(c, '\0') << n;
-  }
-  GetWdayStr(4);
+  for (int n = 0; n < 7; ++n) EXPECT_STREQ(GetWdayStr(n), expected[n]) << n;
+  for (int n : {7, -1, INT_MIN, INT_MAX}) EXPECT_STREQ(GetWdayStr(n), "") << n;
+  const char* thursday = GetWdayStr(4);
   GetWdayStr(0);
-  EXPECT_EQ(std::memcmp(wdaystr, "dom\0\0", 5), 0) << "a shorter name leaves no tail of the longer one";
+  EXPECT_STREQ(thursday, "giov") << "a later call leaves an earlier name as it was";
 }
 
 class EventStoreRecord : public StoreTest {};
@@ -135,10 +127,15 @@ class EventStoreOrder : public StoreTest {
     StoreTest::SetUp();
     pin(17, 12, 2026, 10, 0, 4);  // Thursday
   }
+  // The calendar's rows at the pinned time once it holds `list`.
   std::vector<std::string> sorted(std::list<Event> list) {
-    events = std::move(list);
-    sort_events();
-    return names_of(events);
+    calendar().set_events(std::move(list));
+    return rows();
+  }
+  static std::vector<std::string> rows() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < calendar().size(); ++i) names.emplace_back(calendar().row(i, local_time_now()).name);
+    return names;
   }
 };
 
@@ -148,8 +145,8 @@ TEST_F(EventStoreOrder, RemindersFirstThenByWhenTheyNextFallDue) {
   const Names once =
       sorted({appointment("A", 18, 12, 2026, 9, 0), reminder("R1", 0), weekly("W", 1, 8, 0), reminder("R2", 2)});
   EXPECT_EQ(once, (Names{"R1", "R2", "A", "W"}));
-  sort_events();
-  EXPECT_EQ(names_of(events), once) << "sorting a sorted list changes nothing";
+  EXPECT_EQ(rows(), once) << "asked again, the order is the same";
+  EXPECT_EQ(calendar_names(), (Names{"A", "R1", "W", "R2"})) << "the file keeps its own order";
 }
 
 TEST_F(EventStoreOrder, WeeklyEventsFallOnTheirNextWeekdayTodayIncluded) {
@@ -176,17 +173,24 @@ TEST_F(EventStoreOrder, AWeeklyDayPastTheMonthEndFallsInTheNextMonth) {
             (Names{"1 Mar", "Tue", "2 Mar 09:00"}));
 }
 
-TEST_F(EventStoreOrder, SortByDateReadsTheClockItself) {
+TEST_F(EventStoreOrder, TheOrderFollowsTheDay) {
   const Event thursday = weekly("Thu", 4, 8, 0);
   const Event today_nine = appointment("A", 17, 12, 2026, 9, 0);
-  EXPECT_TRUE(sort_by_date(thursday, today_nine));
-  EXPECT_FALSE(sort_by_date(today_nine, thursday));
-  pin(18, 12, 2026, 10, 0, 5);  // a day later the weekly event is next week's
-  EXPECT_FALSE(sort_by_date(thursday, today_nine));
-  EXPECT_TRUE(sort_by_date(today_nine, thursday));
-  EXPECT_TRUE(sort_by_date(reminder("R", 0), today_nine));
-  EXPECT_FALSE(sort_by_date(reminder("R", 0), reminder("S", 1)));
-  EXPECT_FALSE(sort_by_date(today_nine, reminder("R", 0)));
+  const std::tm thursday_now = local_time_now();
+  const std::tm friday_now = local_tm(18, 12, 2026, 10, 0, 5);
+  EXPECT_TRUE(sort_by_date_at(thursday, today_nine, thursday_now));
+  EXPECT_FALSE(sort_by_date_at(today_nine, thursday, thursday_now));
+  // A day later the weekly event is next week's.
+  EXPECT_FALSE(sort_by_date_at(thursday, today_nine, friday_now));
+  EXPECT_TRUE(sort_by_date_at(today_nine, thursday, friday_now));
+  EXPECT_TRUE(sort_by_date_at(reminder("R", 0), today_nine, friday_now));
+  EXPECT_FALSE(sort_by_date_at(reminder("R", 0), reminder("S", 1), friday_now));
+  EXPECT_FALSE(sort_by_date_at(today_nine, reminder("R", 0), friday_now));
+
+  // The rows, sorted once on Thursday, are sorted again when the day changes.
+  EXPECT_EQ(sorted({today_nine, thursday}), (Names{"Thu", "A"}));
+  pin(18, 12, 2026, 10, 0, 5);
+  EXPECT_EQ(rows(), (Names{"A", "Thu"}));
 }
 
 TEST_F(EventStoreOrder, ValuesFromADamagedFileStillSortWithoutFault) {
@@ -195,7 +199,7 @@ TEST_F(EventStoreOrder, ValuesFromADamagedFileStillSortWithoutFault) {
   Event odd_type = appointment("type 7", 18, 12, 2026, 9, 0);
   odd_type.type = 7;  // not weekly and not a reminder: keyed by its date like an appointment
   EXPECT_EQ(sorted({odd_type, appointment("A", 18, 12, 2026, 10, 0), odd_weekly, odd_date}).size(), 4u);
-  EXPECT_TRUE(sort_by_date(odd_type, appointment("A", 18, 12, 2026, 10, 0)));
+  EXPECT_TRUE(sort_by_date_at(odd_type, appointment("A", 18, 12, 2026, 10, 0), local_time_now()));
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 
 #include "calendar/event_editor.h"
 #include "calendar/event_list.h"
-#include "gl/calendar_screens_support.h"
+#include "calendar/notices.h"
+#include "calendar_lines_support.h"
 
 namespace {
 
-using namespace screens_test;
+using namespace lines_test;
 
 class CalendarLines : public testing::Test {
  protected:
-  void SetUp() override { pin_frame_time(now); }
+  void SetUp() override { pin_local_time(&now); }
   void TearDown() override { pin_local_time(nullptr); }
   const std::tm now = thursday();  // Thursday 17 December 2026, 10:40
 };

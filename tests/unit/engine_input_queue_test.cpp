@@ -15,10 +15,9 @@ struct SeenClick {
   float x, y;
 };
 SeenClick frame() {
-  begin_input_frame();
-  const SeenClick seen{single_touch, touch_coord_x, touch_coord_y};
+  const FrameInput in = begin_input_frame();
   end_input_frame();
-  return seen;
+  return {in.click, in.pointer_x, in.pointer_y};
 }
 
 class InputBetweenFrames : public testing::Test {
@@ -34,7 +33,7 @@ TEST_F(InputBetweenFrames, APressAndReleaseBetweenTwoFramesIsOneClick) {
   const SeenClick first = frame();
   EXPECT_TRUE(first.clicked);
   EXPECT_FALSE(frame().clicked) << "a press never counts twice";
-  EXPECT_FALSE(touch_held);
+  EXPECT_FALSE(current_pointer().held);
 }
 
 TEST_F(InputBetweenFrames, AHeldPressIsOneClickToo) {
@@ -42,10 +41,12 @@ TEST_F(InputBetweenFrames, AHeldPressIsOneClickToo) {
   input_press();
   EXPECT_TRUE(frame().clicked);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame().clicked);
-  EXPECT_TRUE(touch_held);
+  EXPECT_TRUE(current_pointer().held);
+  EXPECT_TRUE(begin_input_frame().held) << "the frame sees the button down";
+  end_input_frame();
   input_release();
   EXPECT_FALSE(frame().clicked);
-  EXPECT_FALSE(touch_held);
+  EXPECT_FALSE(current_pointer().held);
 }
 
 TEST_F(InputBetweenFrames, EveryPressOfABurstIsAClickOfItsOwnFrameWhereItWasMade) {
@@ -63,22 +64,27 @@ TEST_F(InputBetweenFrames, EveryPressOfABurstIsAClickOfItsOwnFrameWhereItWasMade
     EXPECT_EQ(seen.x, p[0]);
     EXPECT_EQ(seen.y, p[1]);
   }
-  EXPECT_FALSE(frame().clicked);
-  EXPECT_EQ(touch_coord_x, 299) << "after the clicks the pointer is where it is now";
-  EXPECT_EQ(touch_coord_y, 299);
+  const SeenClick after = frame();
+  EXPECT_FALSE(after.clicked);
+  EXPECT_EQ(after.x, 299) << "after the clicks the pointer is where it is now";
+  EXPECT_EQ(after.y, 299);
 }
 
-// A screen that leaves on a click retires it, and the frame is drawn again on the new screen.
-TEST_F(InputBetweenFrames, AConsumedClickIsNotSeenAgainAndTheNextPressWaitsItsTurn) {
+// A screen that leaves on a click has taken it, and the frame is drawn again on the new screen
+// with the rest of the input.
+TEST_F(InputBetweenFrames, ATakenClickIsNotSeenAgainAndTheNextPressWaitsItsTurn) {
   input_motion(10, 10);
   input_press();
+  input_typed('a');
   input_motion(20, 20);
   input_press();
-  begin_input_frame();
-  ASSERT_TRUE(single_touch);
-  EXPECT_EQ(touch_coord_x, 10);
-  consume_click();
-  EXPECT_FALSE(single_touch) << "the redrawn screen does not see it";
+  const FrameInput in = begin_input_frame();
+  ASSERT_TRUE(in.click);
+  EXPECT_EQ(in.pointer_x, 10);
+  const FrameInput redrawn = in.without_click();
+  EXPECT_FALSE(redrawn.click) << "the redrawn screen does not see it";
+  EXPECT_EQ(redrawn.typed, "") << "nor what the first screen was given to type";
+  EXPECT_EQ(redrawn.pointer_x, 10);
   end_input_frame();
   const SeenClick next = frame();
   EXPECT_TRUE(next.clicked) << "the second press is the next frame's click";
@@ -90,19 +96,19 @@ TEST_F(InputBetweenFrames, AClickNeverSeenByABeginningFrameWaits) {
   input_motion(10, 10);
   input_press();
   end_input_frame();  // a frame that had begun before the press arrived
-  EXPECT_TRUE(single_touch);
+  EXPECT_TRUE(click_waiting());
   EXPECT_TRUE(frame().clicked);
+  EXPECT_FALSE(click_waiting());
 }
 
-TEST_F(InputBetweenFrames, TypedCharactersComeInTypingOrderAndOnlyUntilTheFrameEnds) {
+TEST_F(InputBetweenFrames, TypedCharactersComeInTypingOrderToOneFrameEach) {
   for (char c : std::string("Ciao mondo")) input_typed(static_cast<std::uint8_t>(c));
-  begin_input_frame();
-  EXPECT_EQ(take_typed_text(), "Ciao mondo");
-  EXPECT_EQ(take_typed_text(), "");
-  input_typed('x');  // typed while no field takes it: gone with the frame
+  EXPECT_EQ(begin_input_frame().typed, "Ciao mondo");
+  input_typed('x');  // after that frame began: the next frame's
   end_input_frame();
-  begin_input_frame();
-  EXPECT_EQ(take_typed_text(), "");
+  EXPECT_EQ(begin_input_frame().typed, "x") << "what a frame was given, taken or not, is gone";
+  end_input_frame();
+  EXPECT_EQ(begin_input_frame().typed, "");
   end_input_frame();
 }
 

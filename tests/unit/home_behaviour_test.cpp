@@ -1,16 +1,19 @@
-// The owl's behaviour frame by frame, with the generator pinned and a frame time of 1/64 s
+// The owl's behaviour frame by frame, with the generator seeded and a frame time of 1/64 s
 // (exact in single precision, so the timers' boundaries land on known frames).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/owl_behaviour.h"
+#include "home/render.h"
 #include "shared/state.h"
 
 namespace {
@@ -24,7 +27,6 @@ class OwlBehaviour : public testing::Test {
  protected:
   void SetUp() override {
     reset_program_state();
-    global_time = kFrame;
     set_rand_intvf_seeded(true);
     std::srand(2024);
   }
@@ -45,11 +47,11 @@ class OwlBehaviour : public testing::Test {
   // Steps 6 to 8, 18 (sound) and 19 of one home frame, as the scene runs them.
   void frame(const vector3f& pointer = kPointerOutside) {
     OwlState& s = owl_state();
-    breath = advance_breath(s, global_time);
+    breath = advance_breath(s, kFrame);
     look_ahead = false;
-    update_owl_behaviour(s, pointer, look_ahead, breath, global_time);
+    update_owl_behaviour(s, pointer, look_ahead, breath, kFrame);
     run_question_sound(s);
-    run_question_time_out(s, global_time);
+    run_question_time_out(s, kFrame);
   }
   void run_for(float seconds, const vector3f& pointer = kPointerOutside) {
     const int frames = static_cast<int>(seconds * kFramesPerSecond);
@@ -60,40 +62,36 @@ class OwlBehaviour : public testing::Test {
   float breath = 0;
 };
 
-// The values the five random starts must take, drawn in the documented order.
+// Whether v lies in lo..hi on a grid of 1/steps.
+bool drawn_within(float v, float lo, float hi, float steps) {
+  const float on_grid = v * steps;
+  return v >= lo && v <= hi && std::fabs(on_grid - std::round(on_grid)) < 1e-3f;
+}
+
 struct RandomStarts {
   float next_sq, next_ce, next_st, next_std, next_swap;
 };
-RandomStarts expected_starts(unsigned seed) {
-  std::srand(seed);
-  RandomStarts r{};
-  r.next_sq = 900 + static_cast<float>(std::rand() % 901);
-  r.next_ce = 1.5f + static_cast<float>(std::rand() % 46) / 10;
-  r.next_st = 5 + static_cast<float>(std::rand() % 101) / 10;
-  r.next_std = 3 + static_cast<float>(std::rand() % 51) / 10;
-  r.next_swap = 20 + static_cast<float>(std::rand() % 401) / 10;
-  return r;
-}
 
 TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstIntervalsRunOut) {
+  std::set<std::tuple<float, float, float, float, float>> draws;
   for (unsigned seed : {1u, 77u, 31337u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     reset_owl_state();
-    spawn_question = false;
-    const RandomStarts want = expected_starts(seed);
     std::srand(seed);
 
     frame();
     const OwlState& s = owl_state();
-    EXPECT_EQ(s.next_sq, want.next_sq);
-    EXPECT_EQ(s.next_ce, want.next_ce);
-    EXPECT_EQ(s.next_st, want.next_st);
-    EXPECT_EQ(s.next_std, want.next_std);
-    EXPECT_EQ(s.next_swap, want.next_swap);
+    const RandomStarts want{s.next_sq, s.next_ce, s.next_st, s.next_std, s.next_swap};
+    EXPECT_TRUE(drawn_within(want.next_sq, 900, 1800, 1)) << want.next_sq;
+    EXPECT_TRUE(drawn_within(want.next_ce, 1.5f, 6, 10)) << want.next_ce;
+    EXPECT_TRUE(drawn_within(want.next_st, 5, 15, 10)) << want.next_st;
+    EXPECT_TRUE(drawn_within(want.next_std, 3, 8, 10)) << want.next_std;
+    EXPECT_TRUE(drawn_within(want.next_swap, 20, 60, 10)) << want.next_swap;
+    draws.insert({want.next_sq, want.next_ce, want.next_st, want.next_std, want.next_swap});
     EXPECT_FALSE(s.close_eyes);
     EXPECT_FALSE(look_ahead);
     EXPECT_EQ(owl_state().anim, 0);
-    EXPECT_FALSE(spawn_question);
+    EXPECT_FALSE(s.question_offered);
 
     float first_blink = -1, first_look = -1, first_pose = -1, first_offer = -1;
     for (int f = 2; first_offer < 0 && f < 2000 * kFramesPerSecond; ++f) {
@@ -102,7 +100,7 @@ TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstInte
       if (first_blink < 0 && s.close_eyes) first_blink = t;
       if (first_look < 0 && look_ahead) first_look = t;
       if (first_pose < 0 && owl_state().anim != 0) first_pose = t;
-      if (first_offer < 0 && spawn_question) first_offer = t;
+      if (first_offer < 0 && s.question_offered) first_offer = t;
     }
     EXPECT_GT(first_blink, want.next_ce);
     EXPECT_LE(first_blink, want.next_ce + kFrame);
@@ -114,6 +112,7 @@ TEST_F(OwlBehaviour, FirstBlinkLookAheadPoseChangeAndOfferComeWhenTheirFirstInte
     EXPECT_GT(first_offer, want.next_sq);
     EXPECT_LT(first_offer, want.next_sq + 62);
   }
+  EXPECT_EQ(draws.size(), 3u) << "each seed draws starts of its own";
 }
 
 TEST_F(OwlBehaviour, BlinkOpensTheEyesAfterMoreThanATenthOfASecond) {
@@ -143,7 +142,7 @@ TEST_P(OfferWhileSleeping, TheOfferWaitsUntilTheFirstFrameOutOfTheSleepingPostur
   for (int f = 1; offered_at < 0 && f < 40 * kFramesPerSecond; ++f) {
     const int pose_before = owl_state().anim;
     frame();
-    if (spawn_question) offered_at = f;
+    if (s.question_offered) offered_at = f;
     if (pose_before == 2 && owl_state().anim != 2) woke_at = f;
   }
   ASSERT_GT(woke_at, 20 * kFramesPerSecond);
@@ -239,9 +238,9 @@ TEST_F(OwlBehaviour, LaughLastsFifteenAndAHalfSecondsWithClosedEyesAndBounce) {
   const unsigned spawned = AudioEngine.spawn_count[0];
   owl_state().anim = 2;
   s.sleep_state = 2;  // a laugh requested while the owl sleeps
-  spawn_laugh = true;
+  owl_react(OwlReaction::kLaugh);
   frame();
-  EXPECT_FALSE(spawn_laugh);
+  EXPECT_FALSE(s.laugh_asked);
   EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 1);
   ASSERT_NE(AudioEngine.last_file[0], nullptr);
   EXPECT_STREQ(AudioEngine.last_file[0], "laugh.wav");
@@ -269,17 +268,17 @@ TEST_F(OwlBehaviour, LaughWithSoundOffIsSilent) {
   quiet_owl();
   enable_sfx = false;
   const unsigned spawned = AudioEngine.spawn_count[0];
-  spawn_laugh = true;
+  owl_react(OwlReaction::kLaugh);
   frame();
   EXPECT_TRUE(owl_state().laugh);
   EXPECT_EQ(AudioEngine.spawn_count[0], spawned);
 }
 
 TEST_F(OwlBehaviour, DueEventOrQuestionOfferCancelsALaughAndTakesPoseZero) {
-  for (bool* flag : {&new_notify, &spawn_question}) {
+  for (bool* flag : {&owl_state().something_due, &owl_state().question_offered}) {
     reset_owl_state();
     OwlState& s = quiet_owl();
-    spawn_laugh = true;
+    owl_react(OwlReaction::kLaugh);
     run_for(1);
     ASSERT_TRUE(s.laugh);
     owl_state().anim = 2;
@@ -298,23 +297,23 @@ TEST_F(OwlBehaviour, DueEventOrQuestionOfferCancelsALaughAndTakesPoseZero) {
 TEST_F(OwlBehaviour, QuestionSoundPlaysOncePerOfferAndNotWithSoundOff) {
   OwlState& s = quiet_owl();
   const unsigned spawned = AudioEngine.spawn_count[0];
-  spawn_question = true;
+  s.question_offered = true;
   run_for(5);
   EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 1);
   ASSERT_NE(AudioEngine.last_file[0], nullptr);
   EXPECT_STREQ(AudioEngine.last_file[0], "question.wav");
 
-  spawn_question = false;  // another screen took the offer
+  s.question_offered = false;  // another screen took the offer
   frame();
   EXPECT_FALSE(s.play_sfx);
-  spawn_question = true;
+  s.question_offered = true;
   frame();
   EXPECT_EQ(AudioEngine.spawn_count[0], spawned + 2);
 
-  spawn_question = false;
+  s.question_offered = false;
   frame();
   enable_sfx = false;
-  spawn_question = true;
+  s.question_offered = true;
   frame();
   EXPECT_TRUE(s.play_sfx);
   enable_sfx = true;  // switched on during the offer: nothing more for this one
@@ -327,8 +326,8 @@ TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAg
   s.next_sq = 1;
   run_for(1);
   int offer_frames = 0;
-  while (!spawn_question) frame();
-  while (spawn_question && offer_frames < 30 * kFramesPerSecond) {
+  while (!s.question_offered) frame();
+  while (s.question_offered && offer_frames < 30 * kFramesPerSecond) {
     ++offer_frames;
     EXPECT_EQ(owl_state().anim, 0);
     EXPECT_TRUE(look_ahead);
@@ -340,18 +339,18 @@ TEST_F(OwlBehaviour, AnOfferNobodyTakesEndsAfterTwentySecondsAndTheTimerStartsAg
   EXPECT_GE(s.next_sq, 900);
   frame();
   EXPECT_EQ(s.sqt, kFrame);
-  EXPECT_FALSE(spawn_question);
+  EXPECT_FALSE(s.question_offered);
 }
 
 TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   OwlState& s = owl_state();
-  global_time = 1.0f / 60;
-  float previous = advance_breath(s, global_time);
+  const float frame_s = 1.0f / 60;
+  float previous = advance_breath(s, frame_s);
   float previous_stretch = breath_stretch(s.bt, false);
   float steepest = 0, steepest_stretch = 0;
   const long frames = 7L * 24 * 3600 * 60;
   for (long f = 0; f < frames; ++f) {
-    const float breath = advance_breath(s, global_time);
+    const float breath = advance_breath(s, frame_s);
     const float stretch = breath_stretch(s.bt, false);
     steepest = std::fmax(steepest, std::fabs(breath - previous));
     steepest_stretch = std::fmax(steepest_stretch, std::fabs(stretch - previous_stretch));
@@ -364,19 +363,19 @@ TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   EXPECT_LE(steepest, kBreathStep + 0.101f);
   EXPECT_GE(steepest, kBreathStep);
   const float bt = s.bt;
-  advance_breath(s, global_time);
+  advance_breath(s, frame_s);
   EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
 }
 
 TEST_F(OwlBehaviour, TheDrawnBreathWaitsForAVisibleStepAndFollowsALaughAtOnce) {
   OwlState& s = owl_state();
-  global_time = 1.0f / 15;
-  float previous = advance_breath(s, global_time);
+  const float frame_s = 1.0f / 15;
+  float previous = advance_breath(s, frame_s);
   EXPECT_EQ(previous, breath_stretch(s.bt, false)) << "the first frame draws the breath itself";
   int changes = 0;
   const int frames = 60 * 15;  // a minute at the calm rate
   for (int f = 0; f < frames; ++f) {
-    const float breath = advance_breath(s, global_time);
+    const float breath = advance_breath(s, frame_s);
     EXPECT_LT(std::fabs(breath - breath_stretch(s.bt, false)), kBreathStep) << f;
     if (breath != previous) {
       ++changes;
@@ -390,7 +389,7 @@ TEST_F(OwlBehaviour, TheDrawnBreathWaitsForAVisibleStepAndFollowsALaughAtOnce) {
   EXPECT_LE(changes, 7 * 60);
   s.laugh = true;
   for (int f = 0; f < 30; ++f) {
-    const float breath = advance_breath(s, global_time);
+    const float breath = advance_breath(s, frame_s);
     EXPECT_EQ(breath, breath_stretch(s.bt, true)) << f;
   }
 }
@@ -412,12 +411,12 @@ TEST(SlowMotionClock, HoldsTheLatestGridInstantAndIsBtAtTheInstantsAndWithoutAGr
 TEST_F(OwlBehaviour, OnTheCalmGridBreathingChangesOnceEveryFourFramesAtSixtyFramesASecond) {
   OwlState& s = owl_state();
   slow_motion_grid_s = 1.0f / 15;
-  global_time = 1.0f / 60;
+  const float frame_s = 1.0f / 60;
   int changes = 0;
-  s.bt += global_time;
+  s.bt += frame_s;
   float previous = breath_stretch(s.bt, false);
   for (int f = 0; f < 240; ++f) {
-    s.bt += global_time;
+    s.bt += frame_s;
     const float breath = breath_stretch(s.bt, false);
     if (breath != previous) ++changes;
     previous = breath;

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "calendar/calendar.h"
 #include "home/owl_behaviour.h"
+#include "home/render.h"
+#include "platform/local_time.h"
 #include "shared/navigation.h"
-#include "shared/state.h"
+#include "support/calendar_time.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
   everything_quiet();
   EXPECT_TRUE(home_scene_calm());
   const std::vector<std::pair<std::string, std::function<void()>>> lively = {
-      {"another screen", [] { open_event_list(); }},
-      {"a question offer", [] { spawn_question = true; }},
-      {"a laugh asked for", [] { spawn_laugh = true; }},
+      {"another screen", [] { show_screen(Screen::kEventList); }},
+      {"a question offer", [] { owl_state().question_offered = true; }},
+      {"a laugh asked for", [] { owl_react(OwlReaction::kLaugh); }},
       {"a laugh", [] { owl_state().laugh = true; }},
   };
   for (const auto& [what, make_lively] : lively) {
@@ -38,10 +41,17 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
          owl_state().anim = 2;
          owl_state().sleep_state = 2;
        }},
-      {"a due event counted and found: badge and cloud",
+      {"a due event found by the scan: badge and cloud",
        [] {
-         n_notify = 1;
-         new_notify = true;
+         const std::tm now = local_tm(17, 12, 2026, 10, 0, 4);
+         pin_local_time(&now);
+         Event due;
+         due.type = kTypeAppointment;
+         due.date = {17, 12, 2026};
+         due.time = {10, 20};
+         calendar().set_events({due});
+         ASSERT_EQ(calendar().scan(now, 0).size(), 1u);
+         owl_state().something_due = true;
        }},
   };
   for (const auto& [what, make_slow] : slow) {

@@ -1,15 +1,19 @@
-// The due-event watcher: which events are announced, the count, the event the bubble opens,
-// reminders, weekly re-arming, and the notification sound's timing.
+// The calendar's scan as the watcher runs it: which events are announced and with which
+// notice, the count, the event the bubble opens, reminders, weekly re-arming, and the
+// notification sound's timing.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/program_state.h"
 #include "audio/audio_engine.h"
+#include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "calendar/event_editor.h"
 #include "home/due_event_watcher.h"
@@ -40,8 +44,9 @@ Event weekly(int wday, int hour, int minute) {
   return e;
 }
 
-Event reminder(int every, float timer) {
+Event reminder(int every, float timer, const char* name = "r") {
   Event e;
+  std::strncpy(e.name, name, sizeof e.name - 1);
   e.type = 2;
   e.remind_every = every;
   e.remind_timer = timer;
@@ -51,16 +56,16 @@ Event reminder(int every, float timer) {
 class Watcher : public testing::Test {
  protected:
   void SetUp() override {
-    link_assets_into(dir_.path());  // the sounds, beside the database the scan may save
+    link_assets_into(dir_.path());  // the sounds, beside the database the calendar saves to
     reset_program_state();
     pin_local_time(&kThursday);
+    calendar().load(dir_.file("database.bin").string());
   }
   void TearDown() override { reset_program_state(); }
-  int scan_one(const Event& e, const std::tm& now = kThursday, float dt = 0) {
-    events.clear();
-    events.push_back(e);
-    due_event_scan(now, dt);
-    return n_notify;
+  // The calendar holding only `e`, scanned at `now` with `dt` seconds of real time.
+  const std::vector<Notice>& scan_one(const Event& e, const std::tm& now = kThursday, float dt = 0) {
+    calendar().set_events({e});
+    return calendar().scan(now, dt);
   }
   ScopedTempDir dir_;
 };
@@ -70,21 +75,23 @@ struct NoticeCase {
   int minutes_ahead;
   bool n60, n30, ndue;
   bool counted;
+  NoticeKind kind;  // when counted
 };
 
 TEST_F(Watcher, AnnouncesAppointmentsByTheNoticeTable) {
   const NoticeCase cases[] = {
-      {"45 min ahead, nothing seen", 45, false, false, false, true},
-      {"45 min ahead, 60 seen", 45, true, false, false, false},
-      {"20 min ahead, 60 seen, 30 not", 20, true, false, false, true},
-      {"20 min ahead, both seen", 20, true, true, false, false},
-      {"20 min ahead, nothing seen", 20, false, false, false, true},
-      {"61 min ahead", 61, false, false, false, false},
-      {"exactly 60 min", 60, false, false, false, true},
-      {"exactly 30 min, 60 seen", 30, true, false, false, true},
-      {"due now, both seen", 0, true, true, false, true},
-      {"10 min overdue, both seen", -10, true, true, false, true},
-      {"overdue but already seen after its time", -10, true, true, true, false},
+      {"45 min ahead, nothing seen", 45, false, false, false, true, NoticeKind::kSixty},
+      {"45 min ahead, 60 seen", 45, true, false, false, false, {}},
+      {"20 min ahead, 60 seen, 30 not", 20, true, false, false, true, NoticeKind::kThirty},
+      {"20 min ahead, both seen", 20, true, true, false, false, {}},
+      {"20 min ahead, nothing seen", 20, false, false, false, true, NoticeKind::kThirty},
+      {"61 min ahead", 61, false, false, false, false, {}},
+      {"exactly 60 min", 60, false, false, false, true, NoticeKind::kSixty},
+      {"exactly 30 min, 60 seen", 30, true, false, false, true, NoticeKind::kThirty},
+      {"due now, both seen", 0, true, true, false, true, NoticeKind::kDue},
+      {"10 min overdue, both seen", -10, true, true, false, true, NoticeKind::kDue},
+      {"10 min overdue, nothing seen", -10, false, false, false, true, NoticeKind::kDue},
+      {"overdue but already seen after its time", -10, true, true, true, false, {}},
   };
   for (const NoticeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,10 +100,14 @@ TEST_F(Watcher, AnnouncesAppointmentsByTheNoticeTable) {
     e.notified_60 = c.n60;
     e.notified_30 = c.n30;
     e.notified_due = c.ndue;
-    EXPECT_EQ(scan_one(e), c.counted ? 1 : 0);
-    EXPECT_EQ(new_notify, c.counted);
+    const std::vector<Notice>& notices = scan_one(e);
+    ASSERT_EQ(notices.size(), c.counted ? 1u : 0u);
     if (c.counted) {
-      EXPECT_EQ(edit_event, &events.front());
+      EXPECT_EQ(notices.front().kind, c.kind);
+      EXPECT_DOUBLE_EQ(notices.front().minutes_left, c.minutes_ahead);
+      EXPECT_EQ(calendar().bubble_event(), &calendar().row(0, kThursday));
+    } else {
+      EXPECT_EQ(calendar().bubble_event(), nullptr);
     }
   }
 }
@@ -106,102 +117,112 @@ TEST_F(Watcher, AnAppointmentJustAfterAShortMonthGetsItsNoticesOnTime) {
   const std::tm before_midnight = local_tm(28, 2, 2027, 23, 30, 0);
   pin_local_time(&before_midnight);
   EXPECT_DOUBLE_EQ(minutes_left(appointment(1, 3, 2027, 0, 20), before_midnight), 50);
-  EXPECT_EQ(scan_one(appointment(1, 3, 2027, 0, 20), before_midnight), 1) << "the 60-minute notice";
+  const std::vector<Notice>& sixty = scan_one(appointment(1, 3, 2027, 0, 20), before_midnight);
+  ASSERT_EQ(sixty.size(), 1u);
+  EXPECT_EQ(sixty.front().kind, NoticeKind::kSixty);
   Event seen60 = appointment(1, 3, 2027, 0, 20);
   seen60.notified_60 = true;
   const std::tm later = local_tm(28, 2, 2027, 23, 52, 0);
-  EXPECT_EQ(scan_one(seen60, later), 1) << "the 30-minute notice, 28 minutes before";
+  const std::vector<Notice>& thirty = scan_one(seen60, later);
+  ASSERT_EQ(thirty.size(), 1u) << "the 30-minute notice, 28 minutes before";
+  EXPECT_EQ(thirty.front().kind, NoticeKind::kThirty);
 }
 
 TEST_F(Watcher, WeeklyEventsCountOnTheirDayAndTheScanHasNothingToSave) {
-  EXPECT_EQ(scan_one(weekly(3, 10, 30)), 0) << "Wednesday's event on a Thursday";
-  EXPECT_EQ(scan_one(weekly(4, 9, 0)), 1) << "today's event, time already past, not yet seen";
-  EXPECT_EQ(scan_one(weekly(4, 12, 0)), 0) << "today, two hours ahead";
+  EXPECT_EQ(scan_one(weekly(3, 10, 30)).size(), 0u) << "Wednesday's event on a Thursday";
+  const std::vector<Notice>& past = scan_one(weekly(4, 9, 0));
+  ASSERT_EQ(past.size(), 1u) << "today's event, time already past, not yet seen";
+  EXPECT_EQ(past.front().kind, NoticeKind::kDue) << "on its own day, not late";
+  EXPECT_EQ(scan_one(weekly(4, 12, 0)).size(), 0u) << "today, two hours ahead";
 
   Event told = weekly(3, 10, 30);  // yesterday's occurrence told
   told.date = {16, 12, 2026};
   told.notified_due = true;
   told.notified_60 = true;
-  EXPECT_EQ(scan_one(told), 0);
-  EXPECT_TRUE(events.front().notified_due) << "what it has told stays in its record";
-  EXPECT_TRUE(events.front().notified_60);
-  EXPECT_FALSE(std::filesystem::exists("database.bin")) << "so the scan never saves";
+  EXPECT_EQ(scan_one(told).size(), 0u);
+  EXPECT_TRUE(calendar().snapshot().front().notified_due) << "what it has told stays in its record";
+  EXPECT_TRUE(calendar().snapshot().front().notified_60);
+  calendar().finish_saves();
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("database.bin"))) << "so the scan never saves";
 }
 
 // What the user does with the view after a scan.
 enum class Then { kNothing, kLook, kDismiss };
 
 // The scan at `now` (the clock pinned there too), then the user's part as the view does it.
-bool scan_and_answer(Event& event, const std::tm& now, Then then) {
+// The notice found, if any.
+std::optional<NoticeKind> scan_and_answer(const Event* event, const std::tm& now, Then then) {
   pin_local_time(&now);
-  due_event_scan(now, 0);
-  const bool counted = n_notify == 1;
-  if (then == Then::kNothing) return counted;
-  double left = minutes_left(event, now);
-  record_seen_notices(event, left);
+  const std::vector<Notice>& notices = calendar().scan(now, 0);
+  EXPECT_LE(notices.size(), 1u);
+  const std::optional<NoticeKind> found =
+      notices.empty() ? std::nullopt : std::optional<NoticeKind>(notices.front().kind);
+  if (then == Then::kNothing) return found;
+  calendar().see(event, now);
   if (then == Then::kDismiss) {
-    EXPECT_FALSE(dismiss_seen_event(event, left, now)) << "a weekly event is kept";
+    calendar().dismiss(event, now);
+    EXPECT_TRUE(calendar().contains(event)) << "a weekly event is kept";
   }
-  return counted;
+  return found;
 }
 
 TEST_F(Watcher, AWeeklyEventIsToldOncePerOccurrenceAcrossClockJumps) {
   // Weekly on Thursday at 10:00, set up on Monday 14 December 2026.
   const std::tm monday = local_tm(14, 12, 2026, 8, 0, 1);
   pin_local_time(&monday);
-  events.clear();
-  events.push_back(weekly(4, 10, 0));
-  Event& e = events.front();
+  calendar().set_events({weekly(4, 10, 0)});
+  const Event* e = &calendar().row(0, monday);
+  using K = NoticeKind;
   struct Step {
     const char* what;
     std::tm now;
-    bool counted;
+    std::optional<NoticeKind> notice;
     Then then;
   };
   const Step steps[] = {
-      {"60 minutes before", local_tm(17, 12, 2026, 9, 0, 4), true, Then::kDismiss},
-      {"the 60-minute notice seen", local_tm(17, 12, 2026, 9, 1, 4), false, Then::kNothing},
-      {"30 minutes before", local_tm(17, 12, 2026, 9, 30, 4), true, Then::kDismiss},
-      {"its minute", local_tm(17, 12, 2026, 10, 0, 4), true, Then::kDismiss},
-      {"dismissed in its due minute: not back", local_tm(17, 12, 2026, 10, 0, 4), false, Then::kNothing},
-      {"nor after it", local_tm(17, 12, 2026, 10, 1, 4), false, Then::kNothing},
-      {"the clock a day forward", local_tm(18, 12, 2026, 10, 1, 5), false, Then::kNothing},
-      {"and back", local_tm(17, 12, 2026, 10, 2, 4), false, Then::kNothing},
-      {"next week's 60-minute notice", local_tm(24, 12, 2026, 9, 0, 4), true, Then::kDismiss},
-      {"next week's 30-minute notice", local_tm(24, 12, 2026, 9, 30, 4), true, Then::kDismiss},
-      {"asleep across its time: told late the next day", local_tm(25, 12, 2026, 9, 0, 5), true, Then::kLook},
-      {"until dismissed", local_tm(25, 12, 2026, 9, 1, 5), true, Then::kDismiss},
-      {"then done", local_tm(25, 12, 2026, 9, 2, 5), false, Then::kNothing},
-      {"the clock back before it: not again", local_tm(24, 12, 2026, 9, 55, 4), false, Then::kNothing},
-      {"the week after gets its 60-minute notice", local_tm(31, 12, 2026, 9, 0, 4), true, Then::kNothing},
+      {"60 minutes before", local_tm(17, 12, 2026, 9, 0, 4), K::kSixty, Then::kDismiss},
+      {"the 60-minute notice seen", local_tm(17, 12, 2026, 9, 1, 4), {}, Then::kNothing},
+      {"30 minutes before", local_tm(17, 12, 2026, 9, 30, 4), K::kThirty, Then::kDismiss},
+      {"its minute", local_tm(17, 12, 2026, 10, 0, 4), K::kDue, Then::kDismiss},
+      {"dismissed in its due minute: not back", local_tm(17, 12, 2026, 10, 0, 4), {}, Then::kNothing},
+      {"nor after it", local_tm(17, 12, 2026, 10, 1, 4), {}, Then::kNothing},
+      {"the clock a day forward", local_tm(18, 12, 2026, 10, 1, 5), {}, Then::kNothing},
+      {"and back", local_tm(17, 12, 2026, 10, 2, 4), {}, Then::kNothing},
+      {"next week's 60-minute notice", local_tm(24, 12, 2026, 9, 0, 4), K::kSixty, Then::kDismiss},
+      {"next week's 30-minute notice", local_tm(24, 12, 2026, 9, 30, 4), K::kThirty, Then::kDismiss},
+      {"asleep across its time: told late the next day", local_tm(25, 12, 2026, 9, 0, 5), K::kLate, Then::kLook},
+      {"until dismissed", local_tm(25, 12, 2026, 9, 1, 5), K::kLate, Then::kDismiss},
+      {"then done", local_tm(25, 12, 2026, 9, 2, 5), {}, Then::kNothing},
+      {"the clock back before it: not again", local_tm(24, 12, 2026, 9, 55, 4), {}, Then::kNothing},
+      {"the week after gets its 60-minute notice", local_tm(31, 12, 2026, 9, 0, 4), K::kSixty, Then::kNothing},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.then == Then::kLook) {
-      EXPECT_EQ(date_line_text(e, step.now, true), "Data: in ritardo");
+      EXPECT_EQ(date_line_text(*e, step.now, true), "Data: in ritardo");
     }
-    EXPECT_EQ(scan_and_answer(e, step.now, step.then), step.counted);
+    EXPECT_EQ(scan_and_answer(e, step.now, step.then), step.notice);
   }
-  EXPECT_EQ(date_line_text(e, local_tm(31, 12, 2026, 9, 0, 4), true), "Data: Oggi") << "on time, not late";
+  EXPECT_EQ(date_line_text(*e, local_tm(31, 12, 2026, 9, 0, 4), true), "Data: Oggi") << "on time, not late";
 }
 
-// Every minute from `from` to `to` (UTC) in Rome: the watcher scans, and each notice it
-// gives is seen in the view and dismissed at once. The notices as (instant, time line).
+// Every minute from `from` to `to` (UTC) in Rome, a minute of real time apart: the scan, and
+// each notice it gives is seen in the view and dismissed at once. The notices as (instant,
+// time line).
 std::vector<std::pair<std::time_t, std::string>> notices_in_rome(const Event& appointment, std::time_t from,
                                                                  std::time_t to) {
-  events.clear();
-  events.push_back(appointment);
+  const std::tm start = local_tm_at(from);
+  pin_local_time(&start);
+  calendar().set_events({appointment});
   std::vector<std::pair<std::time_t, std::string>> seen;
-  for (std::time_t t = from; t <= to && !events.empty(); t += 60) {
+  for (std::time_t t = from; t <= to && !calendar().empty(); t += 60) {
     const std::tm now = local_tm_at(t);
     pin_local_time(&now);
-    due_event_scan(now, 0);
-    if (n_notify == 0) continue;
-    Event& e = events.front();
-    double left = minutes_left(e, now);
-    record_seen_notices(e, left);
-    seen.emplace_back(t, time_line_text(e, left, true));
-    if (dismiss_seen_event(e, left, now)) events.clear();
+    if (calendar().scan(now, 60).empty()) continue;
+    const Event* e = calendar().bubble_event();
+    const double left = calendar().see(e, now);
+    seen.emplace_back(t, time_line_text(*e, left, true));
+    calendar().dismiss(e, now);
   }
   return seen;
 }
@@ -236,54 +257,97 @@ TEST_F(Watcher, RemindersFallDueWhenTheirIntervalRunsOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.every) + " / " + std::to_string(c.timer));
-    EXPECT_EQ(scan_one(reminder(c.every, c.timer)), c.due ? 1 : 0);
+    const std::vector<Notice>& notices = scan_one(reminder(c.every, c.timer));
+    ASSERT_EQ(notices.size(), c.due ? 1u : 0u);
+    if (c.due) {
+      EXPECT_EQ(notices.front().kind, NoticeKind::kReminder);
+    }
   }
-  scan_one(reminder(0, 3599.75f), kThursday, 0.5f);
-  EXPECT_FLOAT_EQ(events.front().remind_timer, 3600.25f) << "the scan advances the timer by the frame time";
-  EXPECT_EQ(n_notify, 1);
+  EXPECT_EQ(scan_one(reminder(0, 3599.75f), kThursday, 0.5f).size(), 1u);
+  EXPECT_FLOAT_EQ(calendar().snapshot().front().remind_timer, 3600.25f)
+      << "the scan advances the timer by the frame time";
+}
+
+TEST_F(Watcher, AReminderFallsDueOnceItsIntervalHasRunOutInRealTime) {
+  calendar().set_events({reminder(0, 0)});
+  constexpr float kFrameS = 1.0f / 60;
+  double counted_s = 0;  // the real time the scans were given, as the calendar counts it
+  do {
+    counted_s += kFrameS;
+  } while (counted_s < 3700 && calendar().scan(kThursday, kFrameS).empty());
+  EXPECT_GT(counted_s, 3600) << "not before the hour has run out";
+  EXPECT_LT(counted_s, 3600 + 2 * kFrameS) << "and at the first scan after it";
+  EXPECT_EQ(calendar().notices().front().kind, NoticeKind::kReminder);
 }
 
 TEST_F(Watcher, CountsEveryDueEventAndOpensTheFrontmostAppointment) {
-  events.push_back(reminder(2, 10800));
-  events.push_back(appointment(17, 12, 2026, 10, 40, "later"));
-  events.push_back(appointment(17, 12, 2026, 10, 20, "sooner"));
-  events.push_back(appointment(18, 12, 2026, 10, 20, "tomorrow"));
-  due_event_scan(kThursday, 0);
-  EXPECT_EQ(n_notify, 3);
-  ASSERT_NE(edit_event, nullptr);
-  EXPECT_STREQ(edit_event->name, "sooner");
+  calendar().set_events({reminder(2, 10800), appointment(17, 12, 2026, 10, 40, "later"),
+                         appointment(17, 12, 2026, 10, 20, "sooner"), appointment(18, 12, 2026, 10, 20, "tomorrow")});
+  EXPECT_EQ(calendar().scan(kThursday, 0).size(), 3u);
+  ASSERT_NE(calendar().bubble_event(), nullptr);
+  EXPECT_STREQ(calendar().bubble_event()->name, "sooner");
 
-  events.clear();
-  events.push_back(reminder(0, 5000));
-  events.push_back(reminder(2, 10800));
-  due_event_scan(kThursday, 0);
-  EXPECT_EQ(n_notify, 2);
-  EXPECT_EQ(edit_event, &events.front()) << "with no appointment due, the frontmost reminder";
+  calendar().set_events({reminder(0, 5000), reminder(2, 10800)});
+  EXPECT_EQ(calendar().scan(kThursday, 0).size(), 2u);
+  EXPECT_EQ(calendar().bubble_event(), &calendar().row(0, kThursday))
+      << "with no appointment due, the frontmost reminder";
+}
+
+// Thursday 17 December 2026 at 10:00 and `seconds` after it.
+std::tm thursday_plus(int seconds) {
+  std::tm t = kThursday;
+  t.tm_min += seconds / 60;
+  t.tm_sec += seconds % 60;
+  return t;
+}
+
+TEST_F(Watcher, WithOnlyRemindersDueTheBubbleOpensTheFrontmostInTheList) {
+  // Both due at once, the first in the list made later in memory.
+  std::list<Event> list{reminder(0, 4000, "primo"), reminder(0, 4000, "secondo")};
+  if (&list.front() < &list.back()) list.reverse();
+  std::strcpy(list.front().name, "primo");
+  std::strcpy(list.back().name, "secondo");
+  calendar().set_events(std::move(list));
+  ASSERT_EQ(calendar().scan(kThursday, 0).size(), 2u);
+  EXPECT_STREQ(calendar().bubble_event()->name, "primo") << "not the one first in memory";
+
+  // The second in the list (given at once, or added later) falls due first; then both are due.
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added ? "added" : "given at once");
+    if (added) {
+      calendar().set_events({reminder(0, 3000, "primo")});
+      calendar().add(reminder(0, 3500, "secondo"));
+    } else {
+      calendar().set_events({reminder(0, 3000, "primo"), reminder(0, 3500, "secondo")});
+    }
+    ASSERT_EQ(calendar().scan(kThursday, 0).size(), 0u);
+    ASSERT_EQ(calendar().scan(thursday_plus(200), 200).size(), 1u);
+    EXPECT_STREQ(calendar().bubble_event()->name, "secondo");
+    ASSERT_EQ(calendar().scan(thursday_plus(700), 500).size(), 2u);
+    EXPECT_STREQ(calendar().bubble_event()->name, "primo") << "not the one that fell due first";
+  }
+  calendar().finish_saves();
 }
 
 TEST_F(Watcher, NothingToAnnounceWithNoEvents) {
-  due_event_scan(kThursday, 0.1f);
-  EXPECT_EQ(n_notify, 0);
-  EXPECT_FALSE(new_notify);
-  EXPECT_EQ(edit_event, nullptr);
+  EXPECT_TRUE(calendar().scan(kThursday, 0.1f).empty());
+  EXPECT_EQ(calendar().bubble_event(), nullptr);
 }
 
 TEST_F(Watcher, TheSoundStartsAtOnceThenRepeatsEvery35Seconds) {
   const bool sfx = enable_sfx;
   enable_sfx = false;  // the notification ignores the sound switch
   float play_sfx_te = 999;
-  n_notify = 1;
   const unsigned before = AudioEngine.spawn_count[0];
-  notify_sound_tick(play_sfx_te, 0.016f);
+  notify_sound_tick(play_sfx_te, 1, 0.016f);
   EXPECT_EQ(AudioEngine.spawn_count[0], before + 1);
   EXPECT_STREQ(AudioEngine.last_file[0], "notify.wav");
-  for (int i = 0; i < 35 * 10; ++i) notify_sound_tick(play_sfx_te, 0.1f);  // 35.0 s (within rounding)
+  for (int i = 0; i < 35 * 10; ++i) notify_sound_tick(play_sfx_te, 1, 0.1f);  // 35.0 s (within rounding)
   const unsigned at35 = AudioEngine.spawn_count[0];
   EXPECT_LE(at35, before + 2);
-  for (int i = 0; i < 5; ++i) notify_sound_tick(play_sfx_te, 0.1f);
+  for (int i = 0; i < 5; ++i) notify_sound_tick(play_sfx_te, 1, 0.1f);
   EXPECT_EQ(AudioEngine.spawn_count[0], before + 2) << "a second play just after 35 s";
-  n_notify = 0;
-  notify_sound_tick(play_sfx_te, 0.1f);
+  notify_sound_tick(play_sfx_te, 0, 0.1f);
   EXPECT_EQ(play_sfx_te, 999) << "nothing due: the next due event sounds at once";
   enable_sfx = sfx;
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "audio/wav_file.h"
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
 #include "support/temp_dir.h"
@@ -45,6 +45,7 @@ struct Reader {
 
 TEST(OddRuntimeFiles, AreRefusedWithoutWaiting) {
   ScopedTempDir dir;
+  calendar().finish_saves();  // the children start with no save under way
   const Reader readers[] = {
       {"texture", [](const char* path) { return !read_raw_texture_file(path, nullptr); }},
       {"effect",
@@ -58,7 +59,7 @@ TEST(OddRuntimeFiles, AreRefusedWithoutWaiting) {
          return read_wav_file(path, samples).status == 1;
        }},
       {"database",
-       [](const char* path) { return load_events_from(path) == LoadOutcome::kUnreadable && events.empty(); }},
+       [](const char* path) { return calendar().load(path) == LoadOutcome::kUnreadable && calendar().empty(); }},
   };
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   fs::create_directory("folder");
