@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "audio/audio_engine.h"
 #include "app/desktop_start.h"
+#include "audio/audio_engine.h"
 #include "calendar/calendar.h"
 #include "calendar/other_calendars.h"
 #include "engine/engine.h"

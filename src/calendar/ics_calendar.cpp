@@ -332,8 +332,8 @@ void gather_text(const std::string& text, const std::string& file, IcsZones& zon
     const std::string whole = text_before_cut(text);
     if (!whole.empty()) root = icalparser_parse_string(whole.c_str());
     if (complaints)
-      complaints->push_back(file + (root ? ": cut short; the items before the cut are read"
-                                         : ": not an iCalendar file; skipped"));
+      complaints->push_back(
+          file + (root ? ": cut short; the items before the cut are read" : ": not an iCalendar file; skipped"));
     if (!root) return;
   }
   if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
@@ -526,7 +526,8 @@ std::vector<IcsOccurrence> IcsItem::occurrences(std::int64_t from, std::int64_t 
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   for (const std::int64_t key : starts) {
     if (exdates.count(key)) continue;
-    const auto moved = std::find_if(overrides.begin(), overrides.end(), [&](const IcsOverride& o) { return o.key == key; });
+    const auto moved =
+        std::find_if(overrides.begin(), overrides.end(), [&](const IcsOverride& o) { return o.key == key; });
     if (moved != overrides.end()) continue;  // told where the override puts it, below
     found.push_back({key, key, key + duration_s, -1});
   }
@@ -536,7 +537,8 @@ std::vector<IcsOccurrence> IcsItem::occurrences(std::int64_t from, std::int64_t 
     if (o.cancelled || o.start < from || o.start >= to || exdates.count(o.key)) continue;
     found.push_back({o.key, o.start, o.end, static_cast<int>(i)});
   }
-  std::sort(found.begin(), found.end(), [](const IcsOccurrence& a, const IcsOccurrence& b) { return a.start < b.start; });
+  std::sort(found.begin(), found.end(),
+            [](const IcsOccurrence& a, const IcsOccurrence& b) { return a.start < b.start; });
   if (found.size() > limit) found.resize(limit);
   return found;
 }

@@ -4,6 +4,8 @@
 // occurrences near a moment costs the same for a rule without end as for a single event.
 #pragma once
 
+#include <libical/ical.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -12,8 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <libical/ical.h>
 
 // The limits of what is read: a larger file or folder is refused with one line.
 inline constexpr std::uintmax_t kMaxIcsFileBytes = 16u << 20;

@@ -25,12 +25,12 @@
 namespace {
 
 constexpr std::int64_t kDaySeconds = 86400;
-constexpr std::int64_t kAllDayNoticeHour = 8;    // an all-day item is told from 08:00 of its day
-constexpr unsigned kDueSeen = 1u << 31;          // the due moment seen in the view
-constexpr std::size_t kNameChars = 19;           // Event::name holds 19 and its terminator
-constexpr std::size_t kTextChars = 511;          // Event::description
-constexpr int kQuietMs = 150;                    // changes gathered before a reading
-constexpr int kRetryMs = 1000;                   // a missing path is looked for again
+constexpr std::int64_t kAllDayNoticeHour = 8;  // an all-day item is told from 08:00 of its day
+constexpr unsigned kDueSeen = 1u << 31;        // the due moment seen in the view
+constexpr std::size_t kNameChars = 19;         // Event::name holds 19 and its terminator
+constexpr std::size_t kTextChars = 511;        // Event::description
+constexpr int kQuietMs = 150;                  // changes gathered before a reading
+constexpr int kRetryMs = 1000;                 // a missing path is looked for again
 constexpr std::size_t kMaxStateBytes = 2u << 20;
 
 std::int64_t now_instant_s() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -99,8 +99,7 @@ std::optional<IcsOccurrence> occurrence_to_tell(const IcsItem& item, std::int64_
     if (due_of(item, o) <= now_s && expiry_of(item, o) > now_s && !is_told(told, item, o)) current = o;
   }
   if (current) return current;
-  for (const IcsOccurrence& o :
-       item.occurrences(now_s - kDaySeconds, std::numeric_limits<std::int64_t>::max(), 16)) {
+  for (const IcsOccurrence& o : item.occurrences(now_s - kDaySeconds, std::numeric_limits<std::int64_t>::max(), 16)) {
     if (due_of(item, o) > now_s && !is_told(told, item, o)) return o;
   }
   return std::nullopt;
@@ -229,7 +228,8 @@ OtherCalendars::Told load_told(const std::string& path) {
   OpenResult result = OpenResult::kMissing;
   std::FILE* file = fopen_regular_file(path.c_str(), &why, &result);
   if (!file) {
-    if (result != OpenResult::kMissing) std::fprintf(stderr, "pennuzzo: %s: %s; nothing is counted as told\n", path.c_str(), why.c_str());
+    if (result != OpenResult::kMissing)
+      std::fprintf(stderr, "pennuzzo: %s: %s; nothing is counted as told\n", path.c_str(), why.c_str());
     return {};
   }
   std::string text(kMaxStateBytes, '\0');
@@ -383,8 +383,7 @@ void OtherCalendars::run() {
     const int ready = poll(fds, watcher.fd >= 0 ? 2 : 1, kRetryMs);
     if (ready > 0 && (fds[0].revents & POLLIN)) {
       char drain[64];
-      while (read(wake_fd_[0], drain, sizeof drain) > 0) {
-      }
+      while (read(wake_fd_[0], drain, sizeof drain) > 0) {}
     }
     if (watcher.fd < 0) continue;
     std::vector<std::size_t> touched;
@@ -437,8 +436,7 @@ void OtherCalendars::stop() {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {
-    }
+    if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {}
     thread_.join();
     // What was dismissed last is kept.
     std::lock_guard lock(mutex_);
@@ -466,8 +464,7 @@ void OtherCalendars::stop() {
 bool OtherCalendars::wait_for_reading(double seconds) {
   std::unique_lock lock(mutex_);
   const std::uint64_t before = readings_;
-  if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {
-  }
+  if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {}
   return ready_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return readings_ > before; });
 }
 
@@ -476,8 +473,7 @@ void OtherCalendars::request_state_save() {
     std::lock_guard lock(mutex_);
     save_state_ = true;
   }
-  if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {
-  }
+  if (wake_fd_[1] >= 0 && write(wake_fd_[1], "x", 1) < 0) {}
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,7 +540,8 @@ bool OtherCalendars::refresh(const std::tm& now) {
         old.erase(kept);
       }
       Entry& e = *fresh;
-      const bool marked = e.has_occurrence && (seen_.count(e.identity()) || told.count({e.occurrence.key, e.item->uid}));
+      const bool marked =
+          e.has_occurrence && (seen_.count(e.identity()) || told.count({e.occurrence.key, e.item->uid}));
       if (marked) replan_entry(e, now_s);
       else schedule(e);
       by_event_.emplace(&e.shown, &e);
@@ -584,8 +581,7 @@ bool OtherCalendars::collect(const std::tm& now, std::int64_t now_instant, std::
     const auto seen_at = seen_.find(e->identity());
     const unsigned seen = seen_at == seen_.end() ? 0 : seen_at->second;
     const double left = minutes_between(now_instant, e->due);
-    const std::optional<std::size_t> mark =
-        seen & kDueSeen ? std::nullopt : mark_owed({e->marks, seen}, left);
+    const std::optional<std::size_t> mark = seen & kDueSeen ? std::nullopt : mark_owed({e->marks, seen}, left);
     if (mark) {
       out.push_back({&e->shown, kind_of(*e, *mark), left});
       e->active = true;

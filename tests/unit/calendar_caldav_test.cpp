@@ -41,14 +41,16 @@ int free_port() {
 
 // One HTTP request to the server; its status code.
 int http(const std::string& method, const std::string& url, const std::string& body_file = "") {
-  const std::string script = "import sys,urllib.request as u\n"
-                             "d=open(sys.argv[3],'rb').read() if len(sys.argv)>3 else None\n"
-                             "r=u.Request(sys.argv[2],data=d,method=sys.argv[1],"
-                             "headers={'Content-Type':'text/calendar; charset=utf-8'})\n"
-                             "try: print(u.urlopen(r,timeout=10).status)\n"
-                             "except u.HTTPError as e: print(e.code)\n";
+  const std::string script =
+      "import sys,urllib.request as u\n"
+      "d=open(sys.argv[3],'rb').read() if len(sys.argv)>3 else None\n"
+      "r=u.Request(sys.argv[2],data=d,method=sys.argv[1],"
+      "headers={'Content-Type':'text/calendar; charset=utf-8'})\n"
+      "try: print(u.urlopen(r,timeout=10).status)\n"
+      "except u.HTTPError as e: print(e.code)\n";
   std::ofstream("owl_http.py") << script;
-  return std::atoi(run_output("python3 owl_http.py " + method + " '" + url + "' " + body_file + " 2>/dev/null").c_str());
+  return std::atoi(
+      run_output("python3 owl_http.py " + method + " '" + url + "' " + body_file + " 2>/dev/null").c_str());
 }
 
 std::string event_text(const std::string& uid, int day, int hour) {
@@ -70,9 +72,9 @@ class CaldavThroughVdirsyncer : public ::testing::Test {
     port = free_port();
     const std::string root = dir.path().string();
     std::ofstream(dir.file("radicale.conf")) << "[server]\nhosts = 127.0.0.1:" << port
-                                              << "\n[auth]\ntype = none\n[rights]\ntype = authenticated\n"
-                                                 "[storage]\nfilesystem_folder = "
-                                              << root << "/collections\n[logging]\nlevel = warning\n";
+                                             << "\n[auth]\ntype = none\n[rights]\ntype = authenticated\n"
+                                                "[storage]\nfilesystem_folder = "
+                                             << root << "/collections\n[logging]\nlevel = warning\n";
     std::ofstream(dir.file("vdirsyncer.conf"))
         << "[general]\nstatus_path = \"" << root << "/status/\"\n\n[pair owl]\na = \"owl_local\"\n"
         << "b = \"owl_remote\"\ncollections = null\n\n[storage owl_local]\ntype = \"filesystem\"\npath = \"" << root
@@ -144,7 +146,8 @@ TEST_F(CaldavThroughVdirsyncer, CreatedMovedAndDeletedOnTheServer) {
   put("caldav-1", 6, 15);  // moved to the afternoon
   sync();
   const auto t0 = std::chrono::steady_clock::now();
-  while (calendar().row(0, local_tm_at(0)).time.hour != 15 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
+  while (calendar().row(0, local_tm_at(0)).time.hour != 15 &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kinds_at(1, 0, 0);
   }

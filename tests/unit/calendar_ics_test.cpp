@@ -62,17 +62,19 @@ std::vector<GoldenCase> golden_cases() {
       {"outlook zone name with its own VTIMEZONE, summer and winter",
        "UTC",
        vcalendar(std::string(kGmtStandardTime) +
-                 vevent("outlook-1", "SUMMARY:Standup\r\nDTSTART;TZID=\"GMT Standard Time\":20240715T090000\r\n"
-                                     "DTEND;TZID=\"GMT Standard Time\":20240715T093000\r\n"
-                                     "RRULE:FREQ=YEARLY;COUNT=2;BYMONTH=1,7;BYMONTHDAY=15\r\n")),
+                 vevent("outlook-1",
+                        "SUMMARY:Standup\r\nDTSTART;TZID=\"GMT Standard Time\":20240715T090000\r\n"
+                        "DTEND;TZID=\"GMT Standard Time\":20240715T093000\r\n"
+                        "RRULE:FREQ=YEARLY;COUNT=2;BYMONTH=1,7;BYMONTHDAY=15\r\n")),
        {1, 7, 2024},
        200,
        {"2024-07-15 08:00", "2025-01-15 09:00"},
        0},
       {"weekdays BYDAY=MO,TU,WE,TH,FR",
        "Europe/Rome",
-       vcalendar(vevent("weekdays", "SUMMARY:Lavoro\r\nDTSTART;TZID=Europe/Rome:20240301T090000\r\n"
-                                    "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\r\n")),
+       vcalendar(vevent("weekdays",
+                        "SUMMARY:Lavoro\r\nDTSTART;TZID=Europe/Rome:20240301T090000\r\n"
+                        "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\r\n")),
        {1, 3, 2024},
        7,
        {"2024-03-01 09:00", "2024-03-04 09:00", "2024-03-05 09:00", "2024-03-06 09:00", "2024-03-07 09:00"},
@@ -86,8 +88,9 @@ std::vector<GoldenCase> golden_cases() {
        0},
       {"VALUE=DATE all-day event",
        "Europe/Rome",
-       vcalendar(vevent("all-day", "SUMMARY:Compleanno\r\nDTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240306\r\n"
-                                   "RRULE:FREQ=YEARLY\r\n")),
+       vcalendar(vevent("all-day",
+                        "SUMMARY:Compleanno\r\nDTSTART;VALUE=DATE:20240305\r\nDTEND;VALUE=DATE:20240306\r\n"
+                        "RRULE:FREQ=YEARLY\r\n")),
        {1, 3, 2024},
        370,
        {"2024-03-05 00:00", "2025-03-05 00:00"},
@@ -101,25 +104,29 @@ std::vector<GoldenCase> golden_cases() {
        0},
       {"RECURRENCE-ID moved to another day",
        "Europe/Rome",
-       vcalendar(vevent("moved", "SUMMARY:Corso\r\nDTSTART;TZID=Europe/Rome:20240304T180000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n") +
-                 vevent("moved", "SUMMARY:Corso (spostato)\r\nRECURRENCE-ID;TZID=Europe/Rome:20240311T180000\r\n"
-                                 "DTSTART;TZID=Europe/Rome:20240314T150000\r\n")),
+       vcalendar(vevent("moved",
+                        "SUMMARY:Corso\r\nDTSTART;TZID=Europe/Rome:20240304T180000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n") +
+                 vevent("moved",
+                        "SUMMARY:Corso (spostato)\r\nRECURRENCE-ID;TZID=Europe/Rome:20240311T180000\r\n"
+                        "DTSTART;TZID=Europe/Rome:20240314T150000\r\n")),
        {1, 3, 2024},
        30,
        {"2024-03-04 18:00", "2024-03-14 15:00", "2024-03-18 18:00"},
        0},
       {"EXDATE on the day daylight saving starts",
        "Europe/Rome",
-       vcalendar(vevent("exdate-dst", "SUMMARY:Corsa\r\nDTSTART;TZID=Europe/Rome:20240329T090000\r\nRRULE:FREQ=DAILY\r\n"
-                                      "EXDATE;TZID=Europe/Rome:20240331T090000\r\n")),
+       vcalendar(vevent("exdate-dst",
+                        "SUMMARY:Corsa\r\nDTSTART;TZID=Europe/Rome:20240329T090000\r\nRRULE:FREQ=DAILY\r\n"
+                        "EXDATE;TZID=Europe/Rome:20240331T090000\r\n")),
        {29, 3, 2024},
        4,
        {"2024-03-29 09:00", "2024-03-30 09:00", "2024-04-01 09:00"},
        0},
       {"the last Friday of the month, every second month",
        "Europe/Rome",
-       vcalendar(vevent("last-friday", "SUMMARY:Cena\r\nDTSTART;TZID=Europe/Rome:20240126T200000\r\n"
-                                       "RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR;UNTIL=20240731T000000Z\r\n")),
+       vcalendar(vevent("last-friday",
+                        "SUMMARY:Cena\r\nDTSTART;TZID=Europe/Rome:20240126T200000\r\n"
+                        "RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR;UNTIL=20240731T000000Z\r\n")),
        {1, 1, 2024},
        366,
        {"2024-01-26 20:00", "2024-03-29 20:00", "2024-05-31 20:00", "2024-07-26 20:00"},
@@ -172,9 +179,10 @@ TEST(IcsGolden, FilesThatBrokeOtherProgramsAreReadAsWritten) {
 
 TEST(IcsGolden, TextsAreUnescapedAndShownInLatin1) {
   IcsSource source;
-  read_ics_text(vcalendar(vevent("texts", "SUMMARY:Riunione\\, sala 2\\nPiano 3\r\n"
-                                          "DESCRIPTION:Caff\xc3\xa8 \xe2\x98\x95 con Zo\xc3\xab\r\n"
-                                          "DTSTART:20240301T090000Z\r\n")),
+  read_ics_text(vcalendar(vevent("texts",
+                                 "SUMMARY:Riunione\\, sala 2\\nPiano 3\r\n"
+                                 "DESCRIPTION:Caff\xc3\xa8 \xe2\x98\x95 con Zo\xc3\xab\r\n"
+                                 "DTSTART:20240301T090000Z\r\n")),
                 "texts.ics", source, nullptr);
   ASSERT_EQ(source.items.size(), 1u);
   EXPECT_EQ(source.items[0].summary, "Riunione, sala 2\nPiano 3");
@@ -250,12 +258,15 @@ using Kinds = std::vector<NoticeKind>;
 
 TEST_F(OtherCalendarNotices, AppointmentAlarmAndAllDayAreToldAtTheirMarks) {
   std::filesystem::create_directories(dir.path() / "vdir");
-  write("vdir/plain.ics", vcalendar(vevent("plain", "SUMMARY:Dentista\r\nDTSTART;TZID=Europe/Rome:20300506T100000\r\n")));
+  write("vdir/plain.ics",
+        vcalendar(vevent("plain", "SUMMARY:Dentista\r\nDTSTART;TZID=Europe/Rome:20300506T100000\r\n")));
   write("vdir/alarm.ics",
-        vcalendar(vevent("alarm", "SUMMARY:Treno\r\nDTSTART;TZID=Europe/Rome:20300506T120000\r\n"
-                                  "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Treno\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n")));
+        vcalendar(vevent("alarm",
+                         "SUMMARY:Treno\r\nDTSTART;TZID=Europe/Rome:20300506T120000\r\n"
+                         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Treno\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n")));
   write("vdir/day.ics", vcalendar(vevent("day", "SUMMARY:Festa\r\nDTSTART;VALUE=DATE:20300507\r\n")));
-  write("vdir/todo.ics", vcalendar("BEGIN:VTODO\r\nUID:todo\r\nSUMMARY:Pagare\r\nDUE:20300508T090000Z\r\nEND:VTODO\r\n"));
+  write("vdir/todo.ics",
+        vcalendar("BEGIN:VTODO\r\nUID:todo\r\nSUMMARY:Pagare\r\nDUE:20300508T090000Z\r\nEND:VTODO\r\n"));
   start();
   EXPECT_EQ(calendar().row_count(), 4u);
   EXPECT_EQ(kinds_at(6, 8, 59), Kinds{});
