@@ -484,8 +484,21 @@ Transition event_editor_screen(const FrameInput& in) {
 
 void enter_due_event_view(const Event* stored) { view.shown = stored; }
 
+namespace {
+// Another calendar's entry: where it comes from, drawn under the date (and "all day" over the
+// time an all-day item is told at).
+constexpr float kSourceX = 17, kSourceY = 305;
+void other_calendar_lines(const OtherEntryInfo& info) {
+  glPrintText(kSourceX, kSourceY, kTextSize, false, "%s", other_calendar_line_text(info).c_str());
+}
+}  // namespace
+
+std::string other_calendar_line_text(const OtherEntryInfo& info) {
+  return (info.all_day ? "Tutto il giorno - da " : "Da ") + info.calendar_name.substr(0, 30);
+}
+
 Transition due_event_view_screen(const FrameInput& in) {
-  if (!view.shown || !calendar().contains(view.shown)) return Transition::go(Screen::kHome);
+  if (!view.shown || !calendar().knows(view.shown)) return Transition::go(Screen::kHome);
   const double left = calendar().see(view.shown, in.now);
   Event shown = *view.shown;
   type_tabs(in, shown, true);
@@ -497,5 +510,6 @@ Transition due_event_view_screen(const FrameInput& in) {
   HeldArrow held;
   draw_event_block(in, shown, left, true, held);
   draw_fields(in, shown, true);
+  if (const OtherEntryInfo* other = calendar().other_info(view.shown)) other_calendar_lines(*other);
   return Transition::stay();
 }

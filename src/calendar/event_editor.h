@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "calendar/event.h"
+#include "calendar/other_entries.h"
 #include "engine/frame_input.h"
 #include "engine/input_queue.h"
 #include "shared/navigation.h"
@@ -93,6 +94,8 @@ void advance_cursor_blink(EventEditorState& state, float dt);
 std::string interval_text(int remind_every);  // "" for a value outside 0..2
 std::string date_line_text(const Event& event, const std::tm& now, bool in_view);
 std::string time_line_text(const Event& event, double minutes_left, bool in_view);
+// The view's line of another calendar's entry: its calendar's name, and whether it is all-day.
+std::string other_calendar_line_text(const OtherEntryInfo& info);
 // A field as shown: its text or, when empty and not being edited, the placeholder; the
 // cursor "|" follows while it is being edited and the blink is visible.
 std::string field_display_text(const char* field, std::size_t size, const char* placeholder, bool editing,
