@@ -23,6 +23,12 @@ void request_transition(const Transition& transition);
 // saved), and every save asked for is finished.
 void leave_at_exit();
 
+// The screens other than home sleep between the frames that change them: whether the one
+// shown wants a frame now (input came, its next change is due, the window was wiped or the
+// calendar's notices changed; always true on home), and when its next change is due.
+bool sleeping_screen_wants_frame(std::uint64_t now_ns);
+std::uint64_t sleeping_screen_wake_ns();
+
 // Toolkit callbacks.
 void reshape(int width, int height);
 void mouse(int x, int y);
