@@ -144,6 +144,7 @@ void pace_idle() {
   }
   if (!frame_posted && !sleeping_screen_wants_frame(now)) {
     // Nothing on this screen changes before its wake, input, or the next tick.
+    note_frame_not_needed();
     wait_for_input(wait_ms_until(std::min(sleeping_screen_wake_ns(), next_tick_ns()), now));
     return;
   }
