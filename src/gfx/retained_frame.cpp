@@ -470,6 +470,7 @@ void begin_retained_frame() {
   recorded().clear();
   recorded().viewport = current_viewport();
   recording = true;
+  dropping = false;  // a frame begun afresh inside a dropped one (its screen left) is drawn
 }
 
 bool recording_frame() { return recording; }

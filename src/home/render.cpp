@@ -145,8 +145,10 @@ SceneKey scene_key(const FrameInput& in, const OwlState& s, const PupilOffsets& 
   k.left_y = eyes.left.y;
   k.right_x = eyes.right.x;
   k.right_y = eyes.right.y;
-  k.slow_bt = slow_bt;
   k.bubble_event = calendar().bubble_event();
+  // Only the cloud, the bubble and the badge move with the slow clock.
+  const bool bobbing = s.something_due || s.question_offered || due > 0 || k.bubble_event;
+  k.slow_bt = bobbing ? slow_bt : 0;
   k.due = due;
   k.sec = in.now.tm_sec;
   k.min = in.now.tm_min;
@@ -167,9 +169,11 @@ bool picture_unchanged(const SceneKey& key, const OwlState& s) {
   const bool moving_particles = smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 ||
                                 plan_effects(s).sleep || plan_effects(s).smoke;
   const bool same = last_key_frame == retained_frames_finished() && std::memcmp(&key, &last_key, sizeof key) == 0;
+  if (same && !moving_particles && recording_frame() && !whole_frame_pending()) return true;
+  // Drawn: the frame about to finish is the one this key describes.
   last_key = key;
   last_key_frame = retained_frames_finished() + 1;
-  return same && !moving_particles && recording_frame() && !whole_frame_pending();
+  return false;
 }
 
 }  // namespace
