@@ -69,7 +69,7 @@ double server_cpu_seconds() {
 
 struct Figure {
   double cpu_per_s = 0;
-  double server_cpu_per_s = 0;  // the X server's over the same interval
+  double server_cpu_per_s = 0;             // the X server's over the same interval
   double fps = -1, pixels_per_frame = -1;  // -1: not reported by this build
 };
 
@@ -195,9 +195,8 @@ Other measure_peer(const std::string& path, double seconds, Pointer& pointer) {
 // over the yardstick plus its server.
 void print_cpu(const Figure& f, const Figure& yardstick) {
   const double y = yardstick.cpu_per_s > 0 ? yardstick.cpu_per_s : 1e-9;
-  const double y_both = yardstick.cpu_per_s + yardstick.server_cpu_per_s > 0
-                            ? yardstick.cpu_per_s + yardstick.server_cpu_per_s
-                            : 1e-9;
+  const double y_both =
+      yardstick.cpu_per_s + yardstick.server_cpu_per_s > 0 ? yardstick.cpu_per_s + yardstick.server_cpu_per_s : 1e-9;
   std::printf(" %7.4f  %6.2f  %7.4f  %6.2f", f.cpu_per_s, f.cpu_per_s / y, f.server_cpu_per_s,
               (f.cpu_per_s + f.server_cpu_per_s) / y_both);
 }

@@ -42,7 +42,6 @@
 
 namespace {
 
-
 void begin_screen_matrices() {
   glLoadIdentity();
   PushScreenSpace();

@@ -297,7 +297,6 @@ void text_entry(Event& event, const std::string& typed) {
 
 }  // namespace
 
-
 void step_date_field(Event& event, DateField field, int delta) {
   const Event before = event;
   int& value = field_of(event, field);

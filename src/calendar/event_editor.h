@@ -24,13 +24,13 @@ struct BinArming {
 // The editor works on a draft: the calendar's event changes only when the edit is confirmed
 // (or the editor is left any other way but the bin).
 struct EventEditorState {
-  bool open = false;               // a draft is being edited
-  Event draft;                     // what the editor shows and changes
-  const Event* target = nullptr;   // the calendar's event the draft came from; null for a new one
-  int edit_tf = 0;                 // the field being edited: 0 none, 1 the name, 2 the description
-  bool ec = false;                 // the text cursor is in the visible half of its blink
-  float ecte = 0;                  // seconds accumulated toward the next blink
-  HoldRepeat arrow_hold;           // the arrow held down, repeating
+  bool open = false;              // a draft is being edited
+  Event draft;                    // what the editor shows and changes
+  const Event* target = nullptr;  // the calendar's event the draft came from; null for a new one
+  int edit_tf = 0;                // the field being edited: 0 none, 1 the name, 2 the description
+  bool ec = false;                // the text cursor is in the visible half of its blink
+  float ecte = 0;                 // seconds accumulated toward the next blink
+  HoldRepeat arrow_hold;          // the arrow held down, repeating
   BinArming bin;
 };
 

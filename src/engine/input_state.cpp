@@ -12,11 +12,11 @@ struct InputState {
   std::uint64_t last_activity_ns = 0;
   PressLatch presses;
   TypedQueue typed;
-  PointerPress pointer_now;    // where the last motion left the pointer
-  bool held = false;           // the left button is down
+  PointerPress pointer_now;  // where the last motion left the pointer
+  bool held = false;         // the left button is down
   int window_width = 300, window_height = 300;
   bool warned_of_drop = false;  // one line for a burst, not one per lost byte
-  std::uint64_t serial = 0;      // counts every callback's input
+  std::uint64_t serial = 0;     // counts every callback's input
 };
 InputState input;
 

@@ -512,4 +512,3 @@ DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
   have_presented = true;
   return damage;
 }
-

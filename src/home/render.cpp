@@ -7,11 +7,10 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
-#include "engine/engine.h"
 #include "calendar/calendar.h"
+#include "engine/engine.h"
 #include "engine/input_state.h"
 #include "fx/vortex_fx.h"
 #include "gfx/frame_present.h"
@@ -109,7 +108,7 @@ void draw_thought_cloud(float bt) {
 }
 
 // Everything the scene's picture depends on, taken before anything is drawn: two frames of
-// equal keys draw the same picture. Compared bit for bit (padding zeroed by the memset).
+// equal keys draw the same picture.
 struct SceneKey {
   int window_width, window_height;
   float pointer_x, pointer_y;
@@ -120,12 +119,12 @@ struct SceneKey {
   const void* bubble_event;
   std::size_t due;
   int sec, min, hour, mday, mon, year, wday;
+  bool operator==(const SceneKey&) const = default;
 };
 
 SceneKey scene_key(const FrameInput& in, const OwlState& s, const PupilOffsets& eyes, bool look_ahead, float breath,
                    float slow_bt, std::size_t due) {
-  SceneKey k;
-  std::memset(&k, 0, sizeof k);
+  SceneKey k{};
   k.window_width = in.window_width;
   k.window_height = in.window_height;
   k.pointer_x = in.pointer_x;
@@ -166,9 +165,9 @@ unsigned long last_key_frame = ~0ul;  // the retained frame drawn with last_key
 // Whether this frame would draw what the last finished frame drew: only then is it dropped.
 // Particles move every frame, and a frame that must be whole (exposed, resized) is drawn.
 bool picture_unchanged(const SceneKey& key, const OwlState& s) {
-  const bool moving_particles = smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 ||
-                                plan_effects(s).sleep || plan_effects(s).smoke;
-  const bool same = last_key_frame == retained_frames_finished() && std::memcmp(&key, &last_key, sizeof key) == 0;
+  const bool moving_particles =
+      smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 || plan_effects(s).sleep || plan_effects(s).smoke;
+  const bool same = last_key_frame == retained_frames_finished() && key == last_key;
   if (same && !moving_particles && recording_frame() && !whole_frame_pending()) return true;
   // Drawn: the frame about to finish is the one this key describes.
   last_key = key;

@@ -47,7 +47,6 @@ DesktopPoint desktop_pointer() {
   return point;
 }
 
-
 // The toolkit draws straight into its X window, so the GLX drawable is that window.
 void set_pointer_window_to_current_drawable() {
   pointer_window = glXGetCurrentDrawable();
