@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -374,6 +375,14 @@ void advance_cursor_blink(EventEditorState& s, float dt) {
   if (s.ecte <= kBlinkSeconds) return;
   s.ecte = 0;
   s.ec = !s.ec;
+}
+
+float editor_seconds_to_next_change(const EventEditorState& s) {
+  float next = -1;
+  auto sooner = [&next](float seconds) { next = next < 0 ? seconds : std::min(next, seconds); };
+  if (s.bin.armed) sooner(std::max(0.0f, kDeleteConfirmSeconds - s.bin.armed_s));
+  if (s.edit_tf != 0) sooner(std::max(0.0f, kBlinkSeconds - s.ecte));
+  return next;
 }
 
 std::string interval_text(int remind_every) {

@@ -91,6 +91,10 @@ void commit_draft(EventEditorState& editor);
 void advance_cursor_blink(EventEditorState& state, float dt);
 
 // The texts of the screen.
+// Seconds until the editor's picture changes with no input (the cursor's blink while a field
+// is typed in, the armed bin disarming), or a negative value when nothing would change.
+float editor_seconds_to_next_change(const EventEditorState& state);
+
 std::string interval_text(int remind_every);  // "" for a value outside 0..2
 std::string date_line_text(const Event& event, const std::tm& now, bool in_view);
 std::string time_line_text(const Event& event, double minutes_left, bool in_view);
