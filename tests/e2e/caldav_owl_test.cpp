@@ -76,8 +76,8 @@ TEST(CaldavOwl, AnEventPutOnTheServerAndSyncedIsToldWithTheChimeAndADesktopNotic
   EXPECT_TRUE(received_body(notices, "Dentista")) << notices.received().front().body;
   ASSERT_TRUE(notices.wait_for(2, kPatienceS)) << "and when it is due\n" << app.stderr_text();
   EXPECT_TRUE(received_body(notices, "Dentista: è ora"));
-  EXPECT_TRUE(wait_until_heard(keep.path(), audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav"), false,
-                               kPatienceS))
+  EXPECT_TRUE(
+      wait_until_heard(keep.path(), audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav"), false, kPatienceS))
       << "the chime";
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }

@@ -32,8 +32,8 @@ class CaldavServer {
     std::ofstream(root_ / "vdirsyncer.conf")
         << "[general]\nstatus_path = \"" << (root_ / "status").string() << "/\"\n\n[pair owl]\na = \"owl_local\"\n"
         << "b = \"owl_remote\"\ncollections = null\n\n[storage owl_local]\ntype = \"filesystem\"\npath = \""
-        << vdir().string() << "/\"\nfileext = \".ics\"\n\n[storage owl_remote]\ntype = \"caldav\"\nurl = \""
-        << url() << "\"\n";
+        << vdir().string() << "/\"\nfileext = \".ics\"\n\n[storage owl_remote]\ntype = \"caldav\"\nurl = \"" << url()
+        << "\"\n";
     const std::string conf = (root_ / "radicale.conf").string();
     const char* argv[] = {"radicale", "--config", conf.c_str(), nullptr};
     if (posix_spawnp(&pid_, "radicale", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
