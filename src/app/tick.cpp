@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "home/desktop_notices.h"
 #include "home/due_event_watcher.h"
 #include "platform/clock.h"
 #include "platform/desktop_notify.h"
@@ -70,6 +71,7 @@ void background_tick(std::uint64_t now_ns) {
 
 void between_frames(std::uint64_t now_ns) {
   if (desktop_notify_take_activation()) bring_owl_forward();
+  while (const auto answer = desktop_notify_take_answer()) answer_desktop_notice(*answer, local_time_now());
   if (counters_requested) report_counters();
   if (tick_due(last_frame_or_tick_ns, now_ns)) background_tick(now_ns);
 }

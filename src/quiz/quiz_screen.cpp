@@ -126,7 +126,7 @@ OwlReaction leave_quiz() {
 
 Transition quiz_screen(const FrameInput& in) {
   draw_tabs(in);
-  if (close_button(in)) return Transition::back();
+  if (close_button(in) || in.typed_key('\x1b')) return Transition::back();  // Escape closes too
   answer_buttons(in);
   const Question& question = current_question();
   glPrintTextBox(kQuestionText.x, kQuestionText.y, 10, 43, "%s", question.text);
