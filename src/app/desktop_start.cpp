@@ -214,7 +214,7 @@ bool claim_calendar(int argc, char** argv) {
   const std::optional<std::string> display = display_option(argc, argv);
   const bool raised = bring_window_to_front(display ? display->c_str() : nullptr, running);
   std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(), running.pid,
-               raised ? "brought its window to the front" : "its window could not be reached");
+               raised ? "brought its window to the front" : "its window could not be brought to the front");
   return false;
 }
 
