@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "calendar/calendar.h"
 #include "engine/frame_input.h"
 #include "shared/navigation.h"
 
@@ -51,6 +53,12 @@ const char* last_hover_label();
 std::string clock_line_text(const std::tm& now);
 // Its first pen x: from 266, or further left when a long line would run off the screen.
 float clock_line_x(std::size_t length);
+
+// The glance: what is due, as the label over the badge or the bubble shows it (Latin-1, as
+// the font draws): "Dentista tra 30 minuti", "2 eventi: Dentista, Yoga"; "" for nothing.
+std::string due_glance_text(const std::vector<Notice>& notices);
+// The label of a menu entry resting while something is due: why it rests.
+inline constexpr const char* kRestingEntryLabel = "prima guarda l'avviso";
 
 // The bubble button: opens a due event (a reminder in the editor, others in the view), or
 // accepts the question offer and opens the quiz.
