@@ -25,7 +25,8 @@ struct Place {
 
 // Centred on their buttons by their ink: a centred line's ink sits half a glyph right of x.
 constexpr float kLabelInkShift = 4;  // a centred line's ink sits half a glyph right of its pen
-constexpr float kMarkOffset = 22;    // a mark's pen left of its button's edge: the mark sits on the edge
+constexpr float kMarkPenInset = -24;  // a mark's pen from its pill's left edge: the ink sits inside
+constexpr float kMarkedLabelShift = 14;  // a marked pill's label moves right, clear of the mark
 constexpr Place kQuestionText = {28, 420};
 constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
 
@@ -53,10 +54,13 @@ bool close_button(const FrameInput& in) {
 
 // A marked answer's whole pill turns dark green (right) or dark red (a wrong pick), dark
 // enough for the white text; the marks tell them apart without colour.
-constexpr float kRightPill[4] = {0.2f, 0.62f, 0.25f, 1};
-constexpr float kWrongPill[4] = {0.75f, 0.18f, 0.15f, 1};
-constexpr float kLabelSize = 10, kMarkSize = 20;  // the labels as large as the home menu's
-constexpr int kLabelCharsPerLine = 21;            // what a pill holds at kLabelSize
+constexpr float kRightPill[4] = {0.3f, 1, 0.35f, 1};
+constexpr float kWrongPill[4] = {1, 0.3f, 0.25f, 1};
+constexpr float kLabelSize = 10, kMarkSize = 44;  // labels as large as the home menu's; marks of 9 px and more
+constexpr float kMarkPatchSize = 22;
+constexpr float kMarkInkCentre = 41;  // the marks' ink is centred this far right of the pen
+constexpr float kTwoLinePitch = 14;  // two lines of a long answer, within the pill's rim
+constexpr int kLabelCharsPerLine = 19;  // a line clear of the mark at kLabelSize
 
 void answer_buttons(const FrameInput& in, int right_answer) {
   for (int k = 0; k < 4; ++k) {
@@ -70,24 +74,26 @@ void answer_buttons(const FrameInput& in, int right_answer) {
   }
 }
 
-// The mark of a marked answer, white on its own backdrop over the left end of the pill.
+// The mark of a marked answer, white inside the left end of its pill.
 void answer_mark(int k, int cell) {
   const WidgetRect& face = kAnswerRects[k];
-  const float x = face.x - face.half_width - kMarkOffset;
-  const float y = face.y - kMarkSize;
-  DrawTextBackdrop(" ", x, y, kMarkSize, false);
-  glPrintMark(x, y, kMarkSize, cell);
+  const float pen_x = face.x - face.half_width + kMarkPenInset;
+  // A dark patch just behind the ink (the mark's middle), for contrast over the pill's rim.
+  DrawTextBackdrop("  ", pen_x + kMarkInkCentre - kMarkPatchSize - text_advance(kMarkPatchSize) / 2,
+                   face.y - kMarkPatchSize, kMarkPatchSize, false);
+  glPrintMark(pen_x, face.y - kMarkSize, kMarkSize, cell);
 }
 
 // Centred on the pill, on one line or two broken at a space.
-void answer_label(int k, const char* text) {
+void answer_label(int k, const char* text, bool marked) {
   const WidgetRect& face = kAnswerRects[k];
+  const float x = face.x - kLabelInkShift + (marked ? kMarkedLabelShift : 0);
   const std::vector<LineSpan> lines = wrap_lines(text, kLabelCharsPerLine);
-  const float pitch = 2 * text_advance(kLabelSize);
+  const float pitch = kTwoLinePitch;
   float y = face.y - kLabelSize + pitch * static_cast<float>(lines.size() - 1) / 2;
   for (const LineSpan& line : lines) {
     const std::string part(text + line.begin, text + line.end);
-    glPrintText(face.x - kLabelInkShift, y, kLabelSize, true, "%s", part.c_str());
+    glPrintText(x, y, kLabelSize, true, "%s", part.c_str());
     y -= pitch;
   }
 }
@@ -96,7 +102,7 @@ void answer_labels(const Question& question) {
   for (int k = 0; k < 4; ++k) {
     const LabelColour colour = answer_label_colour(k, state.user_answer, question.right_answer);
     if (colour != LabelColour::kWhite) answer_mark(k, colour == LabelColour::kGreen ? kCheckMarkCell : kCrossMarkCell);
-    answer_label(k, question.answers[k]);
+    answer_label(k, question.answers[k], colour != LabelColour::kWhite);
   }
 }
 

@@ -33,7 +33,7 @@ inline constexpr WidgetRect kSnoozeRects[3] = {{306, 224, 32, 20}, {378, 224, 32
 
 // Quiz.
 inline constexpr WidgetRect kAnswerRects[4] = {
-    {138, 112, 115, 25}, {374, 112, 115, 25}, {138, 52, 115, 25}, {374, 52, 115, 25}};
+    {138, 113, 115, 27}, {374, 113, 115, 27}, {138, 51, 115, 27}, {374, 51, 115, 27}};
 
 // Home scene: the menu column from the top, and the bubble in the thought cloud (which bobs
 // by 3.5 sin(4 bt) around this place).
