@@ -156,11 +156,12 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
   glance_at_due(in);
   print_clock_line(in.now);
   print_save_notice();
-  print_hover_label(in);
   return next;
 }
 
 const char* last_hover_label() { return state.hover_label; }
+
+void draw_hover_label(const FrameInput& in) { print_hover_label(in); }
 
 std::string due_glance_text(const std::vector<Notice>& notices) {
   constexpr std::size_t kNamesShown = 3;

@@ -45,6 +45,8 @@ struct HomeMenuState {
   float suppressed_at_x = 0, suppressed_at_y = 0;  // the pointer as the click's frame saw it, window pixels
 };
 void reset_home_menu_state();
+// The label the menu frame chose, beside the pointer: drawn last, over the bubble and the badge.
+void draw_hover_label(const FrameInput& input);
 
 // The label the last menu frame showed beside the pointer ("" for none).
 const char* last_hover_label();

@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,13 @@ std::vector<unsigned long> replaced_ids(const std::string& calls) {
     if (id != std::string::npos) ids.push_back(std::stoul(calls.substr(id + 7)));
   }
   return ids;
+}
+
+// The README's pictures, when PENNUZZO_DOCS_DIR names where they go.
+void save_doc_picture(const ProgramUnderTest& app, const char* name) {
+  if (const char* dir = std::getenv("PENNUZZO_DOCS_DIR"); dir && *dir) {
+    EXPECT_TRUE(app.screenshot().save_png(std::filesystem::path(dir) / name));
+  }
 }
 
 std::size_t bodies_with(const NotificationServer& server, const std::string& text) {
@@ -97,7 +106,13 @@ TEST_F(Answering, ASnoozedNoticeComesBackAfterItsMinutesWithBadgeAndDesktopNotic
   ASSERT_TRUE(server_.wait_for(1, 10)) << app.stderr_text();
   ASSERT_TRUE(wm_.sync());
   ASSERT_TRUE(app.wait_for_frames());
+  app.move_to(window_px(kBubbleX), window_py(kBubbleY));  // a glance at what is due
+  ASSERT_TRUE(app.wait_for_frames());
+  save_doc_picture(app, "glance.png");
   ASSERT_TRUE(click_to_screen(app, kBubbleX, kBubbleY, "due-event view")) << app.stderr_text();
+  app.move_to(window_px(kFiveMinutesX + 72), window_py(kSnoozeY));
+  ASSERT_TRUE(app.wait_for_frames());
+  save_doc_picture(app, "snooze.png");
   ASSERT_TRUE(click_to_screen(app, kFiveMinutesX, kSnoozeY, "home")) << app.stderr_text();
   ASSERT_TRUE(app.wait_for_frames());
   EXPECT_EQ(badge_pixels(app.screenshot()), 0) << "snoozed: nothing due";

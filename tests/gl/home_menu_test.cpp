@@ -68,6 +68,7 @@ class HomeMenu : public testing::Test {
   Transition menu_frame(const FrameInput& input) {
     begin_test_frame();
     const Transition next = home_menu(input, clocks(), !calendar().notices().empty());
+    draw_hover_label(input);
     end_test_frame();
     return next;
   }
