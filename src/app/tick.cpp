@@ -32,7 +32,7 @@ std::uint64_t frames_run = 0, frames_presented = 0, pixels_presented = 0, ticks_
 volatile std::sig_atomic_t counters_requested = 0;
 
 void bring_owl_forward() {
-  glutShowWindow();             // maps a minimised or unmapped window
+  glutShowWindow();            // maps a minimised or unmapped window
   bring_own_window_forward();  // onto the user's workspace, with focus
   // Home, where the bubble opens the event; through the open screen's own way out.
   if (current_screen() != Screen::kHome) request_transition(Transition::go(Screen::kHome));

@@ -83,7 +83,8 @@ struct Place {
 };
 // The badge's square (it bobs by 3.5 units) and the bubble's, in screen units.
 constexpr WidgetRect kBadgeRect = {465, 410, 20, 24};
-constexpr WidgetRect kBubbleGlanceRect = {kBubbleRect.x, kBubbleRect.y, kBubbleRect.half_width, kBubbleRect.half_height + 4};
+constexpr WidgetRect kBubbleGlanceRect = {kBubbleRect.x, kBubbleRect.y, kBubbleRect.half_width,
+                                          kBubbleRect.half_height + 4};
 // Labels stay above the clock line's backdrop, and above the save notice's while it shows.
 constexpr float kLabelFloorY = 36, kLabelFloorWithSaveNoticeY = 60;
 constexpr float kLabelGap = 15, kScreenRight = 510, kScreenLeft = 2;
@@ -183,7 +184,8 @@ std::string due_glance_text(const std::vector<Notice>& notices) {
     return name + " tra " + std::to_string(minutes) + (minutes == 1 ? " minuto" : " minuti");
   }
   std::string text = std::to_string(notices.size()) + " eventi: ";
-  for (std::size_t k = 0; k < notices.size() && k < kNamesShown; ++k) text += (k ? ", " : "") + name_of(*notices[k].event);
+  for (std::size_t k = 0; k < notices.size() && k < kNamesShown; ++k)
+    text += (k ? ", " : "") + name_of(*notices[k].event);
   if (notices.size() > kNamesShown) text += ", ...";
   return text;
 }

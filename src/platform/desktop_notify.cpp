@@ -233,10 +233,11 @@ class Worker {
   void dress(NotifyNotification* notification, const DesktopNotification& n) {
     api_.set_urgency(notification, n.critical ? NOTIFY_URGENCY_CRITICAL : NOTIFY_URGENCY_NORMAL);
     if (n.image && n.image->width > 0 && n.image->rgba.size() == std::size_t(n.image->width) * n.image->height * 4) {
-      GVariant* pixels = api_.variant_new_fixed_array(G_VARIANT_TYPE_BYTE, n.image->rgba.data(), n.image->rgba.size(), 1);
-      api_.set_hint(notification, "image-data",
-                    api_.variant_new("(iiibii@ay)", n.image->width, n.image->height, n.image->width * 4, TRUE, 8, 4,
-                                     pixels));
+      GVariant* pixels =
+          api_.variant_new_fixed_array(G_VARIANT_TYPE_BYTE, n.image->rgba.data(), n.image->rgba.size(), 1);
+      api_.set_hint(
+          notification, "image-data",
+          api_.variant_new("(iiibii@ay)", n.image->width, n.image->height, n.image->width * 4, TRUE, 8, 4, pixels));
     }
     api_.clear_actions(notification);
     if (!actions_) return;

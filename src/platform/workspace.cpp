@@ -2,8 +2,8 @@
 #include "platform/workspace.h"
 
 #include <GL/glx.h>
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <thread>
@@ -88,8 +88,9 @@ bool window_became_active(Display* display, Window window, double timeout_s) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
   for (;;) {
     XWindowAttributes attributes{};
-    const bool shown = managed ? window_active(display, window)
-                               : XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    const bool shown = managed
+                           ? window_active(display, window)
+                           : XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     if (shown) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

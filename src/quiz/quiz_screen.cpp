@@ -24,8 +24,8 @@ struct Place {
 };
 
 // Centred on their buttons by their ink: a centred line's ink sits half a glyph right of x.
-constexpr float kLabelInkShift = 4;  // a centred line's ink sits half a glyph right of its pen
-constexpr float kMarkPenInset = -24;  // a mark's pen from its pill's left edge: the ink sits inside
+constexpr float kLabelInkShift = 4;      // a centred line's ink sits half a glyph right of its pen
+constexpr float kMarkPenInset = -24;     // a mark's pen from its pill's left edge: the ink sits inside
 constexpr float kMarkedLabelShift = 14;  // a marked pill's label moves right, clear of the mark
 constexpr Place kQuestionText = {28, 420};
 constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
@@ -58,8 +58,8 @@ constexpr float kRightPill[4] = {0.3f, 1, 0.35f, 1};
 constexpr float kWrongPill[4] = {1, 0.3f, 0.25f, 1};
 constexpr float kLabelSize = 10, kMarkSize = 44;  // labels as large as the home menu's; marks of 9 px and more
 constexpr float kMarkPatchSize = 22;
-constexpr float kMarkInkCentre = 41;  // the marks' ink is centred this far right of the pen
-constexpr float kTwoLinePitch = 14;  // two lines of a long answer, within the pill's rim
+constexpr float kMarkInkCentre = 41;    // the marks' ink is centred this far right of the pen
+constexpr float kTwoLinePitch = 14;     // two lines of a long answer, within the pill's rim
 constexpr int kLabelCharsPerLine = 19;  // a line clear of the mark at kLabelSize
 
 void answer_buttons(const FrameInput& in, int right_answer) {

@@ -38,7 +38,8 @@ LaunchOptions dentist_at(const std::string& clock, const NotificationServer& ser
 // The replaces_id of each Notify call dbus-monitor recorded, in order.
 std::vector<unsigned long> replaced_ids(const std::string& calls) {
   std::vector<unsigned long> ids;
-  for (std::size_t at = calls.find("member=Notify"); at != std::string::npos; at = calls.find("member=Notify", at + 1)) {
+  for (std::size_t at = calls.find("member=Notify"); at != std::string::npos;
+       at = calls.find("member=Notify", at + 1)) {
     const std::size_t id = calls.find("uint32 ", at);
     if (id != std::string::npos) ids.push_back(std::stoul(calls.substr(id + 7)));
   }
@@ -167,20 +168,20 @@ TEST_F(Answering, TheOwlComesToTheUsersWorkspaceFromANoticeAndAsksForAttentionUn
   ASSERT_TRUE(wm_.sync());
   Display* display = app.display();
   switch_to_desktop(display, 1);  // the user went to another workspace
-  ASSERT_TRUE(wait_until([&] { return root_cardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") == 1; }));
+  ASSERT_TRUE(
+      wait_until([&] { return root_cardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") == 1; }));
   ASSERT_EQ(root_cardinal(display, app.window(), "_NET_WM_DESKTOP"), 0u);
   ASSERT_TRUE(server_.wait_for(1, 20)) << app.stderr_text();
-  EXPECT_TRUE(wait_until(
-      [&] { return demands_attention(app); }, 10))
-      << "due and not seen: the taskbar entry flags\n" << xprop_output(app.window(), "_NET_WM_STATE");
+  EXPECT_TRUE(wait_until([&] { return demands_attention(app); }, 10)) << "due and not seen: the taskbar entry flags\n"
+                                                                      << xprop_output(app.window(), "_NET_WM_STATE");
 
   ASSERT_TRUE(server_.invoke_newest_action());  // "Apri"
   EXPECT_TRUE(wait_until([&] { return root_cardinal(display, app.window(), "_NET_WM_DESKTOP") == 1; }))
       << "moved to the user's workspace";
   EXPECT_EQ(root_cardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP"), 1u) << "the user stays there";
-  EXPECT_TRUE(wait_until(
-      [&] { return root_cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW) == app.window(); }))
-      << "and given focus";
+  EXPECT_TRUE(wait_until([&] {
+    return root_cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW) == app.window();
+  })) << "and given focus";
   EXPECT_TRUE(wait_until([&] { return !demands_attention(app); }, 10)) << "seen: the request is withdrawn";
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }

@@ -73,7 +73,8 @@ NotificationServer::NotificationServer(bool with_dunst) : with_dunst_(with_dunst
   // Every notification runs the script; shown at once, kept on screen while the test runs.
   std::ofstream(dir_ / "dunstrc")
       << "[global]\n    idle_threshold = 0\n    mouse_left_click = do_action, close_current\n"
-      << "    dmenu = " << (dir_ / "pick.sh").string() << "\n"
+      << "    dmenu = " << (dir_ / "pick.sh").string()
+      << "\n"
          "[record]\n    summary = \"*\"\n    script = "
       << (dir_ / "record.sh").string() << "\n";
   // The shell writes its pid (the server's, once exec'd) and the bus address, then becomes the server.

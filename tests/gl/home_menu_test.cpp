@@ -158,7 +158,9 @@ TEST_F(HomeMenu, TheGlanceSaysWhatAndWhen) {
       {{{&dentist, NoticeKind::kDue, 0}}, "Dentista: \xE8 ora"},
       {{{&water, NoticeKind::kReminder, 999}}, "Acqua: promemoria"},
       {{{&dentist, NoticeKind::kThirty, 30}, {&yoga, NoticeKind::kDue, 0}}, "2 eventi: Dentista, Yoga"},
-      {{{&dentist, NoticeKind::kDue, 0}, {&yoga, NoticeKind::kDue, 0}, {&water, NoticeKind::kReminder, 999},
+      {{{&dentist, NoticeKind::kDue, 0},
+        {&yoga, NoticeKind::kDue, 0},
+        {&water, NoticeKind::kReminder, 999},
         {&water, NoticeKind::kReminder, 999}},
        "4 eventi: Dentista, Yoga, Acqua, ..."},
   };

@@ -4,11 +4,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
