@@ -186,6 +186,27 @@ TEST_F(Answering, TheOwlComesToTheUsersWorkspaceFromANoticeAndAsksForAttentionUn
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }
 
+TEST_F(Answering, ASecondStartBringsTheOwlToTheUsersWorkspaceAndSaysSoOnlyThen) {
+  LaunchOptions first_options = dentist_at("@2026-12-17 09:00:00", server_);
+  ProgramUnderTest first(first_options);
+  ASSERT_TRUE(first.wait_for_window()) << first.stderr_text();
+  ASSERT_TRUE(wm_.sync());
+  Display* display = first.display();
+  switch_to_desktop(display, 1);
+  ASSERT_TRUE(
+      wait_until([&] { return root_cardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") == 1; }));
+  LaunchOptions second_options = first_options;
+  second_options.folder = first.dir();  // the same calendar and lock
+  second_options.prepare = nullptr;
+  ProgramUnderTest second(second_options);
+  EXPECT_EQ(second.wait_for_exit(10), 0) << second.stderr_text();
+  EXPECT_NE(second.stderr_text().find("brought its window to the front"), std::string::npos) << second.stderr_text();
+  EXPECT_EQ(root_cardinal(display, first.window(), "_NET_WM_DESKTOP"), 1u) << "on the user's workspace";
+  EXPECT_EQ(root_cardinal(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP"), 1u);
+  EXPECT_EQ(root_cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW), first.window());
+  EXPECT_EQ(first.stop(), 0) << first.stderr_text();
+}
+
 TEST_F(Answering, EscapeLeavesTheListTheQuizAndTheViewAndReturnConfirmsTheEditor) {
   ProgramUnderTest app(dentist_at("@2026-12-17 09:00:00", server_));
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
