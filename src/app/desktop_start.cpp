@@ -17,6 +17,7 @@
 
 #include "calendar/event_store.h"
 #include "engine/texture.h"
+#include "home/desktop_notices.h"
 #include "platform/desktop_window.h"
 #include "platform/program_settings.h"
 #include "platform/runtime_files.h"
@@ -128,12 +129,34 @@ PreparedIcon prepare_icon(const std::string& path) {
 // as it saved.)
 std::future<PreparedIcon> icon_being_prepared;
 
+// The desktop notices' picture: the largest size of the window icon up to 128 px (ARGB longs,
+// top row first) as RGBA bytes.
+std::shared_ptr<const DesktopImage> notice_picture(const std::vector<unsigned long>& icon) {
+  constexpr unsigned long kLargest = 128;
+  auto picture = std::make_shared<DesktopImage>();
+  for (std::size_t at = 0; at + 2 <= icon.size();) {
+    const unsigned long side = icon[at], pixels = icon[at] * icon[at + 1];
+    if (side > 4096 || icon[at + 1] > 4096 || pixels > icon.size() - at - 2) break;
+    if (side <= kLargest && static_cast<int>(side) > picture->width) {
+      picture->width = picture->height = static_cast<int>(side);
+      picture->rgba.clear();
+      for (std::size_t p = 0; p < pixels; ++p) {
+        const unsigned long argb = icon[at + 2 + p];
+        for (int shift : {16, 8, 0, 24}) picture->rgba.push_back(static_cast<std::uint8_t>(argb >> shift));
+      }
+    }
+    at += 2 + pixels;
+  }
+  return picture->width > 0 ? picture : nullptr;
+}
+
 void set_icon_from_runtime_files() {
   const std::string path = asset_path("icon");
   PreparedIcon icon = icon_being_prepared.valid() ? icon_being_prepared.get() : prepare_icon(path);
   if (!icon.why.empty())
     std::fprintf(stderr, "pennuzzo: icon \"%s\": %s; the window has no icon\n", path.c_str(), icon.why.c_str());
   set_window_identity(kTitle, icon.data);
+  set_desktop_notice_image(notice_picture(icon.data));
 }
 
 }  // namespace
@@ -201,7 +224,7 @@ bool claim_calendar(int argc, char** argv) {
   const std::optional<std::string> display = display_option(argc, argv);
   const bool raised = bring_window_to_front(display ? display->c_str() : nullptr, running);
   std::fprintf(stderr, "pennuzzo: already running on %s (process %ld); %s\n", database_file().c_str(), running.pid,
-               raised ? "brought its window to the front" : "its window could not be reached");
+               raised ? "brought its window to the front" : "its window could not be brought to the front");
   return false;
 }
 

@@ -10,13 +10,16 @@
 
 #include "app/app.h"
 #include "audio/audio_engine.h"
+#include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "home/desktop_notices.h"
 #include "home/due_event_watcher.h"
 #include "platform/clock.h"
 #include "platform/desktop_notify.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "platform/workspace.h"
 #include "shared/navigation.h"
 #include "shared/state.h"
 
@@ -29,11 +32,26 @@ std::uint64_t frames_run = 0, frames_presented = 0, pixels_presented = 0, ticks_
 volatile std::sig_atomic_t counters_requested = 0;
 
 void bring_owl_forward() {
-  glutShowWindow();  // maps a minimised or unmapped window
-  glutPopWindow();
+  glutShowWindow();            // maps a minimised or unmapped window
+  bring_own_window_forward();  // onto the user's workspace, with focus
   // Home, where the bubble opens the event; through the open screen's own way out.
   if (current_screen() != Screen::kHome) request_transition(Transition::go(Screen::kHome));
   glutPostRedisplay();
+}
+
+// While anything is due and the window is not the active one, it asks for attention (the
+// taskbar entry flags); seen, or nothing due, the request is withdrawn. Looked at twice a second.
+constexpr std::uint64_t kAttentionPeriodNs = 500'000'000;
+std::uint64_t attention_checked_ns = 0;
+bool attention_asked = false;
+
+void update_attention(std::uint64_t now_ns) {
+  if (now_ns < attention_checked_ns + kAttentionPeriodNs) return;
+  attention_checked_ns = now_ns;
+  const bool wanted = !calendar().notices().empty() && !own_window_active();
+  if (wanted == attention_asked) return;
+  attention_asked = wanted;
+  ask_own_window_attention(wanted);
 }
 
 void report_counters() {
@@ -72,7 +90,9 @@ void background_tick(std::uint64_t now_ns) {
 
 void between_frames(std::uint64_t now_ns) {
   if (desktop_notify_take_activation()) bring_owl_forward();
+  while (const auto answer = desktop_notify_take_answer()) answer_desktop_notice(*answer, local_time_now());
   if (counters_requested) report_counters();
+  update_attention(now_ns);
   if (tick_due(last_frame_or_tick_ns, now_ns)) background_tick(now_ns);
 }
 

@@ -184,6 +184,7 @@ void Calendar::replace(const Event* target, const Event& edited) {
   const std::tm now = local_time_now();
   unplan(*event);
   erase_row(event);
+  forget_snooze(event);
   const bool rescheduled =
       edited.type == kTypeWeekly && (event->type != kTypeWeekly || event->wday != edited.wday ||
                                      event->time.hour != edited.time.hour || event->time.minute != edited.time.minute);
@@ -204,6 +205,7 @@ void Calendar::remove(const Event* target) {
   unplan(*event);
   erase_row(event);
   drop_notices_of(notices_, event);
+  forget_snooze(event);
   {
     std::lock_guard lock(events_mutex_);
     const auto at = plan_of(event).at;
@@ -240,6 +242,7 @@ void Calendar::dismiss(const Event* target, const std::tm& now) {
   }
   Event* event = stored(target);
   if (!event) return;
+  forget_snooze(event);
   const double left = see(target, now);
   Event told = *event;
   if (dismiss_seen_event(told, left, now)) {
@@ -267,6 +270,7 @@ void Calendar::clear() {
   reminder_schedule_.clear();
   active_.clear();
   notices_.clear();
+  snoozes_.clear();
   rows_.clear();
   rows_sorted_ = false;
   clock_known_ = false;
@@ -358,8 +362,10 @@ void Calendar::note_clock(const std::tm& now, float reminder_seconds) {
   last_wall_s_ = wall_s;
   clock_known_ = true;
   reminder_clock_ += reminder_seconds > 0 ? reminder_seconds : 0;
-  if (jumped) plan_all(now);
-  if (jumped && other_) other_->replan(now);
+  if (!jumped) return;
+  forget_stale_snoozes(wall_s);
+  plan_all(now);
+  if (other_) other_->replan(now);
 }
 
 void Calendar::activate_due(std::int64_t now_s) {
@@ -389,6 +395,7 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
     Event timed = *event;
     if (is_reminder(timed)) timed.remind_timer = reminder_timer(*event, reminder_clock_);
     const auto kind = notice_owed(timed, now, now_instant);
+    if (kind && hold_snoozed(event, *kind, now, now_instant)) continue;
     if (kind) {
       const double left = is_reminder(*event) ? kNoTimeToday : notice_minutes_left(*event, now, now_instant);
       notices_.push_back({event, *kind, left});
@@ -498,4 +505,78 @@ void Calendar::erase_row(const Event* event) {
   if (!rows_sorted_) return;
   const auto at = std::find(rows_.begin(), rows_.end(), event);
   if (at != rows_.end()) rows_.erase(at);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snooze
+
+namespace {
+// A snooze further ahead than the longest one offered was left behind by a clock set back.
+constexpr std::int64_t kLongestSnoozeSeconds = 30 * 60;
+
+// The view saw the notice (record_seen_notices): the flag of that notice is raised again, so
+// the rule owes it once the snooze ends.
+void rearm_snoozed(Event& event, NoticeKind kind) {
+  if (kind == NoticeKind::kSixty) event.notified_60 = false;
+  if (kind == NoticeKind::kThirty) event.notified_30 = false;
+  if (kind == NoticeKind::kDue && event.type == kTypeAppointment) event.notified_due = false;
+}
+}  // namespace
+
+void Calendar::snooze(const Event* target, NoticeKind kind, const std::tm& now, int minutes) {
+  Event* event = stored(target);
+  if (!event || minutes <= 0) return;
+  const std::int64_t now_instant = instant_of(now);
+  const std::int64_t now_s = instant_with_seconds(now, now_instant);
+  std::int64_t until_s = now_s + std::min<std::int64_t>(minutes, kLongestSnoozeSeconds / 60) * 60;
+  if (kind == NoticeKind::kSixty || kind == NoticeKind::kThirty) {
+    Event at_time = *event;
+    at_time.notified_60 = at_time.notified_30 = true;
+    until_s = std::min(until_s, next_notice_instant(at_time, now, now_instant));
+  }
+  unplan(*event);
+  {
+    std::lock_guard lock(events_mutex_);
+    rearm_snoozed(*event, kind);
+  }
+  snoozes_[event] = Snooze{kind, until_s};
+  plan(*event, now, now_instant);
+  drop_notices_of(notices_, event);
+}
+
+const Notice* Calendar::notice_of(const Event* target) const {
+  for (const Notice& notice : notices_)
+    if (notice.event == target) return &notice;
+  return nullptr;
+}
+
+// A later notice than the one snoozed (the 30-minute one after the 60-minute one) ends the
+// snooze, as does its time; the event waits for whichever comes first.
+bool Calendar::hold_snoozed(Event* event, NoticeKind kind, const std::tm& now, std::int64_t now_instant) {
+  const auto found = snoozes_.find(event);
+  if (found == snoozes_.end()) return false;
+  const Snooze snooze = found->second;
+  const std::int64_t now_s = instant_with_seconds(now, now_instant);
+  if (kind != snooze.kind || now_s >= snooze.until_s) {
+    snoozes_.erase(found);
+    return false;
+  }
+  Event told = *event;
+  told.notified_60 = true;
+  if (kind != NoticeKind::kSixty) told.notified_30 = true;
+  const std::int64_t later_notice = is_reminder(told) || kind == NoticeKind::kDue || kind == NoticeKind::kLate
+                                        ? kNeverDue
+                                        : next_notice_instant(told, now, now_instant);
+  Plan& p = plan_of(event);
+  p.active = false;
+  p.due_key = std::max(now_s + 1, std::min(snooze.until_s, later_notice));
+  schedule_.insert({p.due_key, event});
+  p.scheduled = true;
+  return true;
+}
+
+// The clock set back: a snooze now further ahead than the longest offered would be stretched.
+void Calendar::forget_stale_snoozes(std::int64_t now_s) {
+  for (auto at = snoozes_.begin(); at != snoozes_.end();)
+    at = at->second.until_s - now_s > kLongestSnoozeSeconds ? snoozes_.erase(at) : std::next(at);
 }

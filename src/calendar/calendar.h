@@ -97,6 +97,13 @@ class Calendar {
   // else the frontmost reminder; null when nothing is.
   const Event* bubble_event() const { return notices_.empty() ? nullptr : notices_.front().event; }
 
+  // Snooze: the notice `kind` of `target` is not owed for `minutes` (one before the event's
+  // time comes back by that time at the latest), then comes again as a new notice. The
+  // event's record is left as it was before the view saw it; held in memory only.
+  void snooze(const Event* target, NoticeKind kind, const std::tm& now, int minutes);
+  // The last scan's notice of `target`, if it has one.
+  const Notice* notice_of(const Event* target) const;
+
  private:
   struct Plan {
     std::list<Event>::iterator at;     // the event in events_
@@ -122,6 +129,10 @@ class Calendar {
   void insert_row(const Event* event, const std::tm& now);
   void erase_row(const Event* event);
   float reminder_timer(const Event& event, double reminder_clock) const;
+  // A snoozed notice waits in the instant order until its snooze ends (true: held back now).
+  bool hold_snoozed(Event* event, NoticeKind kind, const std::tm& now, std::int64_t now_instant);
+  void forget_snooze(const Event* event) { snoozes_.erase(event); }
+  void forget_stale_snoozes(std::int64_t now_s);
 
   // The saver's thread copies the events: the frame thread changes them, and adds or drops
   // plans, only while holding this lock.
@@ -132,6 +143,11 @@ class Calendar {
   std::set<std::pair<double, Event*>> reminder_schedule_;
   std::vector<Event*> active_;
   std::vector<Notice> notices_;
+  struct Snooze {
+    NoticeKind kind;
+    std::int64_t until_s;  // wall-clock instant, seconds
+  };
+  std::unordered_map<const Event*, Snooze> snoozes_;
   double reminder_clock_ = 0;  // real seconds counted by the scans
   std::uint64_t next_position_ = 0;
   bool clock_known_ = false;

@@ -475,7 +475,9 @@ Transition event_editor_screen(const FrameInput& in) {
   const double left = minutes_left(event, in.now);
   rearm_notices(event, left);
   type_tabs(in, event, false);
-  if (confirm_button(in)) {
+  // Return outside the text fields confirms; in a field it ends typing the name, as ever.
+  const bool return_confirms = state.edit_tf == 0 && in.typed_key(static_cast<char>(kReturnKey));
+  if (confirm_button(in) || return_confirms) {
     commit_draft(state);
     return Transition::back();
   }
@@ -491,7 +493,29 @@ Transition event_editor_screen(const FrameInput& in) {
   return Transition::stay();
 }
 
-void enter_due_event_view(const Event* stored) { view.shown = stored; }
+void enter_due_event_view(const Event* stored) {
+  view = DueEventViewState{};
+  view.shown = stored;
+  if (const Notice* notice = calendar().notice_of(stored)) view.kind = notice->kind;
+}
+
+namespace {
+constexpr float kSnoozeLabelSize = 8;
+constexpr float kSnoozeCaptionX = 378, kSnoozeCaptionY = 252;
+
+// "rimanda" and its three buttons; the minutes of the one clicked, or 0.
+int snooze_buttons(const FrameInput& in) {
+  int chosen = 0;
+  for (int k = 0; k < 3; ++k) {
+    const WidgetRect& r = kSnoozeRects[k];
+    if (shown_clicked(make_button(in, button[0], r))) chosen = kSnoozeMinutes[k];
+    glPrintText(r.x, r.y - kSnoozeLabelSize, kSnoozeLabelSize, true, "%d min", kSnoozeMinutes[k]);
+  }
+  DrawTextBackdrop("rimanda", kSnoozeCaptionX, kSnoozeCaptionY, kSnoozeLabelSize, true);
+  glPrintText(kSnoozeCaptionX, kSnoozeCaptionY, kSnoozeLabelSize, true, "rimanda");
+  return chosen;
+}
+}  // namespace
 
 namespace {
 // Another calendar's entry: where it comes from, drawn under the date (and "all day" over the
@@ -516,6 +540,14 @@ Transition due_event_view_screen(const FrameInput& in) {
     view.shown = nullptr;
     return Transition::go(Screen::kHome);
   }
+  const int snooze_minutes = view.kind ? snooze_buttons(in) : 0;
+  if (snooze_minutes > 0) {
+    calendar().snooze(view.shown, *view.kind, in.now, snooze_minutes);
+    view.shown = nullptr;
+    return Transition::go(Screen::kHome);
+  }
+  // Escape goes back to the owl with the notice seen; it never dismisses (that may remove).
+  if (in.typed_key(static_cast<char>(kEscapeKey))) return Transition::go(Screen::kHome);
   HeldArrow held;
   draw_event_block(in, shown, left, true, held);
   draw_fields(in, shown, true);

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "calendar/event.h"
 #include "calendar/other_entries.h"
+#include "calendar/notices.h"
 #include "engine/frame_input.h"
 #include "engine/input_queue.h"
 #include "shared/navigation.h"
@@ -38,6 +40,7 @@ struct EventEditorState {
 // The due-event view shows one of the calendar's events, read-only.
 struct DueEventViewState {
   const Event* shown = nullptr;
+  std::optional<NoticeKind> kind;  // the notice it opened on, which a snooze puts off
 };
 
 EventEditorState& event_editor_state();

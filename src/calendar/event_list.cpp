@@ -161,7 +161,7 @@ Transition event_list_screen(const FrameInput& in) {
   row_texts(in);
   scroll_arrows(in);
   if (adding) return Transition::go(Screen::kEditor);
-  if (closing) return Transition::back();
+  if (closing || in.typed_key('\x1b')) return Transition::back();  // Escape closes too
   if (opened) return Transition::go(calendar().other_info(opened) ? Screen::kDueEventView : Screen::kEditor, opened);
   return Transition::stay();
 }

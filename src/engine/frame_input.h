@@ -19,6 +19,8 @@ struct FrameInput {
   // The pointer in the 512-unit screen space (truncated toward zero), y up.
   int screen_x() const { return static_cast<int>(pointer_x * 512.0f / static_cast<float>(window_width)); }
   int screen_y() const { return static_cast<int>(512.0f - pointer_y * 512.0f / static_cast<float>(window_height)); }
+  // Whether this key's code (Escape 27, Return 13) was typed this frame.
+  bool typed_key(char code) const { return typed.find(code) != std::string::npos; }
   // The same input with its click already taken (a screen drawn again after a transition).
   FrameInput without_click() const {
     FrameInput rest = *this;

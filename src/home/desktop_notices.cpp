@@ -38,7 +38,44 @@ std::string event_name(const Event& e) {
   return name.empty() ? "Evento" : name;
 }
 
+// ---- Answerable notices: urgency, the owl's picture, the buttons and their answers.
+std::shared_ptr<const DesktopImage> notice_image;
+constexpr const char* kSnoozeAction = "snooze";
+constexpr const char* kDoneAction = "done";
+
+// Tagged by the event's identity: a later notice of the event replaces this one on screen.
+DesktopNotification answerable_notice(const Event& event, NoticeKind kind, double minutes) {
+  DesktopNotification n;
+  n.title = kTitle;
+  n.body = notice_body(event, kind, minutes);
+  n.icon = kIcon;
+  n.tag = identity(event);
+  n.critical = kind == NoticeKind::kDue || kind == NoticeKind::kLate;
+  n.actions = {{kSnoozeAction, "Rimanda 10 minuti"}, {kDoneAction, "Fatto"}};
+  n.image = notice_image;
+  return n;
+}
+
 }  // namespace
+
+void set_desktop_notice_image(std::shared_ptr<const DesktopImage> image) { notice_image = std::move(image); }
+
+void answer_desktop_notice(const NotificationAnswer& answer, const std::tm& now) {
+  const Notice* answered = nullptr;
+  for (const Notice& notice : calendar().notices())
+    if (identity(*notice.event) == answer.tag) answered = &notice;
+  if (!answered) return;
+  const Event* event = answered->event;
+  if (answer.action == kSnoozeAction) {
+    calendar().snooze(event, answered->kind, now, kDesktopSnoozeMinutes);
+  } else if (answer.action == kDoneAction && event->type == kTypeReminder) {
+    Event restarted = *event;
+    restarted.remind_timer = 0;
+    calendar().replace(event, restarted);
+  } else if (answer.action == kDoneAction) {
+    calendar().dismiss(event, now);
+  }
+}
 
 // The name is Latin-1, as the calendar holds it; the notification speaks UTF-8.
 std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
@@ -70,7 +107,7 @@ void announce_new_notices(const std::vector<Notice>& notices) {
     if (!already_sent && (now_counted.count(key) || sent == kMaxSentPerScan)) continue;
     now_counted[key] = notice.kind;
     if (already_sent) continue;
-    desktop_notify({kTitle, notice_body(*notice.event, notice.kind, notice.minutes_left), kIcon});
+    desktop_notify(answerable_notice(*notice.event, notice.kind, notice.minutes_left));
     ++sent;
   }
   counted.swap(now_counted);

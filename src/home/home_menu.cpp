@@ -77,13 +77,45 @@ void print_save_notice() {
   glColor4f(1, 1, 1, 1);
 }
 
+// ---- The glance and where labels go.
+struct Place {
+  float x, y;
+};
+// The badge's square (it bobs by 3.5 units) and the bubble's, in screen units.
+constexpr WidgetRect kBadgeRect = {465, 410, 20, 24};
+constexpr WidgetRect kBubbleGlanceRect = {kBubbleRect.x, kBubbleRect.y, kBubbleRect.half_width,
+                                          kBubbleRect.half_height + 4};
+// Labels stay above the clock line's backdrop, and above the save notice's while it shows.
+constexpr float kLabelFloorY = 36, kLabelFloorWithSaveNoticeY = 60;
+constexpr float kLabelGap = 15, kScreenRight = 510, kScreenLeft = 2;
+
+bool pointer_over(const FrameInput& in, const WidgetRect& r) {
+  const float x = static_cast<float>(in.screen_x()), y = static_cast<float>(in.screen_y());
+  return x >= r.x - r.half_width && x <= r.x + r.half_width && y >= r.y - r.half_height && y <= r.y + r.half_height;
+}
+
+void glance_at_due(const FrameInput& in) {
+  const auto& notices = calendar().notices();
+  if (notices.empty() || state.hover_suppressed) return;
+  if (!pointer_over(in, kBadgeRect) && !pointer_over(in, kBubbleGlanceRect)) return;
+  std::strncpy(state.hover_label, due_glance_text(notices).c_str(), sizeof state.hover_label - 1);
+}
+
+// Beside the pointer, right of it where the label fits, else left of it; never over the clock
+// line or the save notice below.
+Place hover_label_place(const FrameInput& in) {
+  const auto x = static_cast<float>(in.screen_x()), y = static_cast<float>(in.screen_y());
+  const TextBox box = text_box(state.hover_label, 0, 0, kTextSize, false);
+  float label_x = x + kLabelGap;
+  if (label_x + box.right > kScreenRight) label_x = std::max(kScreenLeft, x - kLabelGap - box.right);
+  const float floor = calendar().save_failed() ? kLabelFloorWithSaveNoticeY : kLabelFloorY;
+  return {label_x, std::max(y, floor)};
+}
+
 void print_hover_label(const FrameInput& in) {
   if (!state.hover_label[0]) return;
-  const float width = static_cast<float>(in.window_width);
-  const float height = static_cast<float>(in.window_height);
-  const int x = static_cast<int>(proportional(width, 512.0f, in.pointer_x));
-  const int y = static_cast<int>(512.0f * in.pointer_y / height);
-  const float label_x = static_cast<float>(x + 15), label_y = static_cast<float>(512 - y);
+  const Place at = hover_label_place(in);
+  const float label_x = at.x, label_y = at.y;
   DrawTextBackdrop(state.hover_label, label_x, label_y, kTextSize, false);  // legible over the owl
   glPrintText(label_x, label_y, kTextSize, false, "%s", state.hover_label);
 }
@@ -103,12 +135,12 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
   Transition next;
   const bool calm = !something_due;  // while anything is due, the first two entries rest
   if (something_due) glColor4f(0.5f, 0.5f, 0.5f, 1);
-  menu_entry(in, 0, icns[0], calm, "pianifica un nuovo evento", [&] {
+  menu_entry(in, 0, icns[0], calm, calm ? "pianifica un nuovo evento" : kRestingEntryLabel, [&] {
     if (!calm) return;
     settle_owl_for_leaving(clocks);
     next = Transition::go(Screen::kEventList);
   });
-  menu_entry(in, 1, icns[2], calm, "interagisci con Pennuzzo", [&] {
+  menu_entry(in, 1, icns[2], calm, calm ? "interagisci con Pennuzzo" : kRestingEntryLabel, [&] {
     if (calm) owl_state().question_offered = true;
   });
   glColor4f(1, 1, 1, 1);
@@ -122,15 +154,44 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
     remember_sound_switch(enable_sfx);
     AudioEngine.kill_static(0);
   });
+  glance_at_due(in);
   print_clock_line(in.now);
   print_save_notice();
-  print_hover_label(in);
   return next;
 }
 
 const char* last_hover_label() { return state.hover_label; }
 
 bool home_hover_suppressed() { return state.hover_suppressed; }
+
+void draw_hover_label(const FrameInput& in) { print_hover_label(in); }
+
+std::string due_glance_text(const std::vector<Notice>& notices) {
+  constexpr std::size_t kNamesShown = 3;
+  const auto name_of = [](const Event& e) {
+    const std::string name(e.name, strnlen(e.name, sizeof e.name));
+    return name.empty() ? std::string("Evento") : name;
+  };
+  if (notices.empty()) return "";
+  if (notices.size() == 1) {
+    const Notice& n = notices.front();
+    const std::string name = name_of(*n.event);
+    switch (n.kind) {
+      case NoticeKind::kDue: return name + ": \xE8 ora";
+      case NoticeKind::kLate: return name + ": in ritardo";
+      case NoticeKind::kToday: return name + ": oggi";
+      case NoticeKind::kReminder: return name + ": promemoria";
+      default: break;
+    }
+    const long minutes = std::max(1L, std::lround(n.minutes_left));
+    return name + " tra " + std::to_string(minutes) + (minutes == 1 ? " minuto" : " minuti");
+  }
+  std::string text = std::to_string(notices.size()) + " eventi: ";
+  for (std::size_t k = 0; k < notices.size() && k < kNamesShown; ++k)
+    text += (k ? ", " : "") + name_of(*notices[k].event);
+  if (notices.size() > kNamesShown) text += ", ...";
+  return text;
+}
 
 void reset_home_menu_state() { state = HomeMenuState{}; }
 

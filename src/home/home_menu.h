@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "calendar/calendar.h"
 #include "engine/frame_input.h"
 #include "shared/navigation.h"
 
@@ -43,6 +45,8 @@ struct HomeMenuState {
   float suppressed_at_x = 0, suppressed_at_y = 0;  // the pointer as the click's frame saw it, window pixels
 };
 void reset_home_menu_state();
+// The label the menu frame chose, beside the pointer: drawn last, over the bubble and the badge.
+void draw_hover_label(const FrameInput& input);
 
 bool home_hover_suppressed();
 // The label the last menu frame showed beside the pointer ("" for none).
@@ -52,6 +56,12 @@ const char* last_hover_label();
 std::string clock_line_text(const std::tm& now);
 // Its first pen x: from 266, or further left when a long line would run off the screen.
 float clock_line_x(std::size_t length);
+
+// The glance: what is due, as the label over the badge or the bubble shows it (Latin-1, as
+// the font draws): "Dentista tra 30 minuti", "2 eventi: Dentista, Yoga"; "" for nothing.
+std::string due_glance_text(const std::vector<Notice>& notices);
+// The label of a menu entry resting while something is due: why it rests.
+inline constexpr const char* kRestingEntryLabel = "prima guarda l'avviso";
 
 // The bubble button: opens a due event (a reminder in the editor, others in the view), or
 // accepts the question offer and opens the quiz.

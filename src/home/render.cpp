@@ -213,6 +213,7 @@ Transition Render(const FrameInput& in) {
     const Transition bubble = bubble_button(in, clocks);
     if (bubble.leaves()) next = bubble;
     draw_notify_badge(due, slow_bt);
+    draw_hover_label(in);
     run_effects(plan_effects(s), dt);
     run_question_sound(s);
     run_question_time_out(s, dt);

@@ -47,6 +47,12 @@ struct Api {
   decltype(&notify_get_server_info) get_server_info;
   decltype(&notify_notification_new) notification_new;
   decltype(&notify_notification_add_action) add_action;
+  decltype(&notify_notification_clear_actions) clear_actions;
+  decltype(&notify_notification_update) update;
+  decltype(&notify_notification_set_urgency) set_urgency;
+  decltype(&notify_notification_set_hint) set_hint;
+  decltype(&g_variant_new) variant_new;
+  decltype(&g_variant_new_fixed_array) variant_new_fixed_array;
   decltype(&notify_notification_show) show;
   decltype(&g_object_unref) object_unref;
   decltype(&g_free) free;
@@ -79,6 +85,12 @@ Shared& shared() {
 }
 
 std::atomic<bool> activated{false};
+constexpr std::size_t kMaxAnswers = 16;  // answers nobody takes are not kept without end
+std::mutex answers_mutex;
+std::deque<NotificationAnswer>& answers() {
+  static auto* const queue = new std::deque<NotificationAnswer>;  // never deleted, as shared()
+  return *queue;
+}
 std::atomic<bool> trouble_reported{false};
 
 void report_trouble_once(const char* why) {
@@ -100,6 +112,12 @@ bool load_api(Api& api) {
          find(library, "notify_get_server_info", api.get_server_info) &&
          find(library, "notify_notification_new", api.notification_new) &&
          find(library, "notify_notification_add_action", api.add_action) &&
+         find(library, "notify_notification_clear_actions", api.clear_actions) &&
+         find(library, "notify_notification_update", api.update) &&
+         find(library, "notify_notification_set_urgency", api.set_urgency) &&
+         find(library, "notify_notification_set_hint", api.set_hint) &&
+         find(library, "g_variant_new", api.variant_new) &&
+         find(library, "g_variant_new_fixed_array", api.variant_new_fixed_array) &&
          find(library, "notify_notification_show", api.show) && find(library, "g_object_unref", api.object_unref) &&
          find(library, "g_free", api.free) && find(library, "g_list_free_full", api.list_free_full) &&
          find(library, "g_error_free", api.error_free) &&
@@ -110,8 +128,13 @@ bool load_api(Api& api) {
          find(library, "g_main_context_wakeup", api.main_context_wakeup);
 }
 
-// Runs on the worker, from its own main context.
+// Run on the worker, from its own main context. An action's data is its notification's tag.
 void on_activated(NotifyNotification*, char*, gpointer) { activated = true; }
+void on_action(NotifyNotification*, char* action, gpointer tag) {
+  const std::lock_guard lock(answers_mutex);
+  if (answers().size() < kMaxAnswers) answers().push_back({*static_cast<std::string*>(tag), action ? action : ""});
+}
+void free_tag(gpointer tag) { delete static_cast<std::string*>(tag); }
 
 // The worker thread's own state: touched by nothing else.
 class Worker {
@@ -188,9 +211,13 @@ class Worker {
   }
 
   bool show(const DesktopNotification& n, std::string& error) {
-    NotifyNotification* notification = api_.notification_new(
-        valid_utf8(n.title).c_str(), body_for_server(valid_utf8(n.body)).c_str(), valid_utf8(n.icon).c_str());
-    if (actions_) api_.add_action(notification, "default", "Apri", on_activated, nullptr, nullptr);
+    const std::string title = valid_utf8(n.title), body = body_for_server(valid_utf8(n.body)),
+                      icon = valid_utf8(n.icon);
+    // The same tag: the notification on screen is updated (the server replaces it by its id).
+    NotifyNotification* notification = take_kept(n.tag);
+    if (notification) api_.update(notification, title.c_str(), body.c_str(), icon.c_str());
+    else notification = api_.notification_new(title.c_str(), body.c_str(), icon.c_str());
+    dress(notification, n);
     GError* failure = nullptr;
     if (!api_.show(notification, &failure)) {
       error = failure && failure->message ? failure->message : "no notification service";
@@ -198,8 +225,26 @@ class Worker {
       api_.object_unref(notification);
       return false;
     }
-    keep(notification);
+    keep(n.tag, notification);
     return true;
+  }
+
+  // Urgency, picture and actions, as this notice wants them.
+  void dress(NotifyNotification* notification, const DesktopNotification& n) {
+    api_.set_urgency(notification, n.critical ? NOTIFY_URGENCY_CRITICAL : NOTIFY_URGENCY_NORMAL);
+    if (n.image && n.image->width > 0 && n.image->rgba.size() == std::size_t(n.image->width) * n.image->height * 4) {
+      GVariant* pixels =
+          api_.variant_new_fixed_array(G_VARIANT_TYPE_BYTE, n.image->rgba.data(), n.image->rgba.size(), 1);
+      api_.set_hint(
+          notification, "image-data",
+          api_.variant_new("(iiibii@ay)", n.image->width, n.image->height, n.image->width * 4, TRUE, 8, 4, pixels));
+    }
+    api_.clear_actions(notification);
+    if (!actions_) return;
+    api_.add_action(notification, "default", "Apri", on_activated, nullptr, nullptr);
+    for (const auto& [name, label] : n.actions)
+      api_.add_action(notification, name.c_str(), valid_utf8(label).c_str(), on_action, new std::string(n.tag),
+                      free_tag);
   }
 
   std::string body_for_server(const std::string& body) const {
@@ -211,16 +256,28 @@ class Worker {
   }
 
   // A notification must stay alive for its action to reach us; the oldest are let go.
-  void keep(NotifyNotification* notification) {
-    kept_.push_back(notification);
+  void keep(const std::string& tag, NotifyNotification* notification) {
+    kept_.emplace_back(tag, notification);
     if (kept_.size() <= kKeptNotifications) return;
-    api_.object_unref(kept_.front());
+    api_.object_unref(kept_.front().second);
     kept_.pop_front();
+  }
+
+  // The kept notification of this tag, taken out of the kept ones; null for none.
+  NotifyNotification* take_kept(const std::string& tag) {
+    if (tag.empty()) return nullptr;
+    for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+      if (at->first != tag) continue;
+      NotifyNotification* found = at->second;
+      kept_.erase(at);
+      return found;
+    }
+    return nullptr;
   }
 
   Shared& state_ = shared();
   Api api_{};
-  std::deque<NotifyNotification*> kept_;
+  std::deque<std::pair<std::string, NotifyNotification*>> kept_;
   bool capabilities_known_ = false, body_markup_ = false, actions_ = false;
 };
 
@@ -282,6 +339,14 @@ bool desktop_notify(const DesktopNotification& notification) {
 }
 
 bool desktop_notify_take_activation() { return activated.exchange(false); }
+
+std::optional<NotificationAnswer> desktop_notify_take_answer() {
+  const std::lock_guard lock(answers_mutex);
+  if (answers().empty()) return std::nullopt;
+  NotificationAnswer next = std::move(answers().front());
+  answers().pop_front();
+  return next;
+}
 
 bool desktop_notify_flush(double timeout_s) {
   Shared& state = shared();

@@ -4,14 +4,42 @@
 // caller: not a frame, not the exit.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-// Every field is UTF-8 (a malformed sequence reaches the server as '?').
+// A picture sent with a notification: straight-alpha RGBA rows, top row first.
+struct DesktopImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Every text is UTF-8 (a malformed sequence reaches the server as '?').
 struct DesktopNotification {
+  DesktopNotification() = default;
+  DesktopNotification(std::string title_text, std::string body_text, std::string icon_name)
+      : title(std::move(title_text)), body(std::move(body_text)), icon(std::move(icon_name)) {}
   std::string title;
   std::string body;  // plain text; escaped for servers that read markup
   std::string icon;  // an icon name of the theme or an absolute path to a picture
+  // A notification with the tag of one still kept replaces it on screen; answers name it.
+  std::string tag;
+  bool critical = false;  // urgency critical, else normal
+  // Buttons (action name, label) beside the default action, where the server offers actions.
+  std::vector<std::pair<std::string, std::string>> actions;
+  std::shared_ptr<const DesktopImage> image;  // sent as image data; null: none
 };
+
+// An action the user chose on a notification, other than the default one.
+struct NotificationAnswer {
+  std::string tag;
+  std::string action;
+};
+// The oldest answer not yet taken; reads what the notification thread queued.
+std::optional<NotificationAnswer> desktop_notify_take_answer();
 
 // Takes one notification to be shown soon, with a default action where the server offers
 // actions; never waits for the service. Returns whether it was taken: false without a session
@@ -20,7 +48,7 @@ struct DesktopNotification {
 // on stderr; later notices try again quietly (the service may have started since).
 bool desktop_notify(const DesktopNotification& notification);
 
-// Whether a notification was clicked since the last call; the flag is cleared. Only reads a
+// Whether a notification was clicked (its default action) since the last call; the flag is cleared. Only reads a
 // flag the notification thread sets.
 bool desktop_notify_take_activation();
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/workspace.h"
+
 namespace {
 
 bool x_error_seen = false;
@@ -20,24 +22,8 @@ int note_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-bool window_manager_can_activate(Display* display) {
-  const Window root = DefaultRootWindow(display);
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) !=
-          Success ||
-      !data)
-    return false;
-  bool found = false;
-  const Atom* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; i < count && format == 32; ++i) found = found || atoms[i] == active;
-  XFree(data);
-  return found;
-}
+// How long a second start waits to see the window manager make the owl's window active.
+constexpr double kActivationWaitS = 2;
 
 // The window's _NET_WM_PID, 0 when it has none: a recorded id on another display, or reused
 // after the owner's window went, must not raise a stranger's window.
@@ -53,17 +39,6 @@ long pid_of_window(Display* display, Window window) {
     pid = *reinterpret_cast<const long*>(data);
   if (data) XFree(data);
   return pid;
-}
-
-void send_activate(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // as a pager asks: the user wants it, focus-stealing rules do not apply
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 }  // namespace
@@ -120,10 +95,10 @@ bool bring_window_to_front(const char* display_name, const RunningInstance& runn
   bool reached = XGetWindowAttributes(display, window, &attributes) != 0 && !x_error_seen &&
                  pid_of_window(display, window) == running.pid && !x_error_seen;
   if (reached) {
-    if (window_manager_can_activate(display)) send_activate(display, window);
-    else XMapRaised(display, window);
+    // Onto the user's workspace; "brought to the front" only once it is there.
+    bring_to_current_workspace(display, window);
     XSync(display, False);
-    reached = !x_error_seen;
+    reached = !x_error_seen && window_became_active(display, window, kActivationWaitS);
   }
   XSetErrorHandler(previous);
   XCloseDisplay(display);

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "audio/audio_engine.h"
 #include "engine/button.h"
@@ -22,8 +24,9 @@ struct Place {
 };
 
 // Centred on their buttons by their ink: a centred line's ink sits half a glyph right of x.
-constexpr Place kAnswerLabels[4] = {{134, 101}, {370, 101}, {134, 43}, {370, 43}};
-constexpr float kMarkOffset = 10;  // a mark's pen left of its button's edge: the mark sits on the edge
+constexpr float kLabelInkShift = 4;      // a centred line's ink sits half a glyph right of its pen
+constexpr float kMarkPenInset = -24;     // a mark's pen from its pill's left edge: the ink sits inside
+constexpr float kMarkedLabelShift = 14;  // a marked pill's label moves right, clear of the mark
 constexpr Place kQuestionText = {28, 420};
 constexpr const char* kWrongSounds[3] = {"wrong_1.wav", "wrong_2.wav", "wrong_3.wav"};
 
@@ -49,43 +52,57 @@ bool close_button(const FrameInput& in) {
   return close.isClicked();
 }
 
-void answer_buttons(const FrameInput& in) {
+// A marked answer's whole pill turns dark green (right) or dark red (a wrong pick), dark
+// enough for the white text; the marks tell them apart without colour.
+constexpr float kRightPill[4] = {0.3f, 1, 0.35f, 1};
+constexpr float kWrongPill[4] = {1, 0.3f, 0.25f, 1};
+constexpr float kLabelSize = 10, kMarkSize = 44;  // labels as large as the home menu's; marks of 9 px and more
+constexpr float kMarkPatchSize = 22;
+constexpr float kMarkInkCentre = 41;    // the marks' ink is centred this far right of the pen
+constexpr float kTwoLinePitch = 14;     // two lines of a long answer, within the pill's rim
+constexpr int kLabelCharsPerLine = 19;  // a line clear of the mark at kLabelSize
+
+void answer_buttons(const FrameInput& in, int right_answer) {
   for (int k = 0; k < 4; ++k) {
     const WidgetRect& place = kAnswerRects[k];
-    Button answer(in, button[state.user_answer == k ? 1 : 0], place.x, place.y, place.half_width, place.half_height);
+    const LabelColour colour = answer_label_colour(k, state.user_answer, right_answer);
+    Button answer(in, button[0], place.x, place.y, place.half_width, place.half_height);
+    if (colour != LabelColour::kWhite) glColor4fv(colour == LabelColour::kGreen ? kRightPill : kWrongPill);
     answer.Display(state.user_answer < 0);
+    glColor4f(1, 1, 1, 1);
     if (state.user_answer < 0 && answer.isClicked()) state.user_answer = k;
   }
 }
 
-// Light tints: they keep their contrast on the dark backdrop behind a marked answer.
-constexpr float kRightColour[4] = {0.55f, 1, 0.55f, 1};
-constexpr float kWrongColour[4] = {1, 0.6f, 0.55f, 1};
-constexpr float kLabelSize = 8, kMarkSize = 10;
-
-// The mark of a marked answer, on its own backdrop over the left end of the button.
-void answer_mark(int k, int cell, const float colour[4]) {
+// The mark of a marked answer, white inside the left end of its pill.
+void answer_mark(int k, int cell) {
   const WidgetRect& face = kAnswerRects[k];
-  const float x = face.x - face.half_width - kMarkOffset;
-  const float y = face.y - kMarkSize;
-  DrawTextBackdrop(" ", x, y, kMarkSize, false);
-  glColor4fv(colour);
-  glPrintMark(x, y, kMarkSize, cell);
-  glColor4f(1, 1, 1, 1);
+  const float pen_x = face.x - face.half_width + kMarkPenInset;
+  // A dark patch just behind the ink (the mark's middle), for contrast over the pill's rim.
+  DrawTextBackdrop("  ", pen_x + kMarkInkCentre - kMarkPatchSize - text_advance(kMarkPatchSize) / 2,
+                   face.y - kMarkPatchSize, kMarkPatchSize, false);
+  glPrintMark(pen_x, face.y - kMarkSize, kMarkSize, cell);
+}
+
+// Centred on the pill, on one line or two broken at a space.
+void answer_label(int k, const char* text, bool marked) {
+  const WidgetRect& face = kAnswerRects[k];
+  const float x = face.x - kLabelInkShift + (marked ? kMarkedLabelShift : 0);
+  const std::vector<LineSpan> lines = wrap_lines(text, kLabelCharsPerLine);
+  const float pitch = kTwoLinePitch;
+  float y = face.y - kLabelSize + pitch * static_cast<float>(lines.size() - 1) / 2;
+  for (const LineSpan& line : lines) {
+    const std::string part(text + line.begin, text + line.end);
+    glPrintText(x, y, kLabelSize, true, "%s", part.c_str());
+    y -= pitch;
+  }
 }
 
 void answer_labels(const Question& question) {
   for (int k = 0; k < 4; ++k) {
     const LabelColour colour = answer_label_colour(k, state.user_answer, question.right_answer);
-    const Place& at = kAnswerLabels[k];
-    if (colour != LabelColour::kWhite) {
-      const bool right = colour == LabelColour::kGreen;
-      DrawTextBackdrop(question.answers[k], at.x, at.y, kLabelSize, true);
-      answer_mark(k, right ? kCheckMarkCell : kCrossMarkCell, right ? kRightColour : kWrongColour);
-      glColor4fv(right ? kRightColour : kWrongColour);
-    }
-    glPrintText(at.x, at.y, kLabelSize, true, "%s", question.answers[k]);
-    glColor4f(1, 1, 1, 1);
+    if (colour != LabelColour::kWhite) answer_mark(k, colour == LabelColour::kGreen ? kCheckMarkCell : kCrossMarkCell);
+    answer_label(k, question.answers[k], colour != LabelColour::kWhite);
   }
 }
 
@@ -126,9 +143,9 @@ OwlReaction leave_quiz() {
 
 Transition quiz_screen(const FrameInput& in) {
   draw_tabs(in);
-  if (close_button(in)) return Transition::back();
-  answer_buttons(in);
+  if (close_button(in) || in.typed_key('\x1b')) return Transition::back();  // Escape closes too
   const Question& question = current_question();
+  answer_buttons(in, question.right_answer);
   glPrintTextBox(kQuestionText.x, kQuestionText.y, 10, 43, "%s", question.text);
   answer_labels(question);
   return Transition::stay();

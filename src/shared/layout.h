@@ -27,10 +27,13 @@ inline constexpr WidgetRect kNameAreaRect = {120, 220, 92, 15};  // hit areas ov
 inline constexpr WidgetRect kDescriptionAreaRect = {256, 108, 225, 87};
 inline constexpr WidgetRect kIntervalUpRect = {215, 365, 15, 15};
 inline constexpr WidgetRect kIntervalDownRect = {215, 315, 15, 15};
+// The view's snooze buttons, on the wood below the clock: 5, 10 and 30 minutes.
+inline constexpr int kSnoozeMinutes[3] = {5, 10, 30};
+inline constexpr WidgetRect kSnoozeRects[3] = {{306, 224, 32, 20}, {378, 224, 32, 20}, {450, 224, 32, 20}};
 
 // Quiz.
 inline constexpr WidgetRect kAnswerRects[4] = {
-    {138, 110, 105, 20}, {374, 110, 105, 20}, {138, 52, 105, 20}, {374, 52, 105, 20}};
+    {138, 113, 115, 27}, {374, 113, 115, 27}, {138, 51, 115, 27}, {374, 51, 115, 27}};
 
 // Home scene: the menu column from the top, and the bubble in the thought cloud (which bobs
 // by 3.5 sin(4 bt) around this place).

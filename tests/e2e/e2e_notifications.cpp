@@ -67,9 +67,14 @@ NotificationServer::NotificationServer(bool with_dunst) : with_dunst_(with_dunst
                                        "\"$1\" \"$2\" \"$3\" \"$4\" \"$5\" >> '"
                                     << record.string() << "'\n";
   std::filesystem::permissions(dir_ / "record.sh", std::filesystem::perms::owner_all);
+  // The context menu's program picks the line of the label the test wants.
+  std::ofstream(dir_ / "pick.sh") << "#!/bin/sh\ngrep -F -m1 \"#$(cat '" << (dir_ / "wanted").string() << "')\"\n";
+  std::filesystem::permissions(dir_ / "pick.sh", std::filesystem::perms::owner_all);
   // Every notification runs the script; shown at once, kept on screen while the test runs.
   std::ofstream(dir_ / "dunstrc")
       << "[global]\n    idle_threshold = 0\n    mouse_left_click = do_action, close_current\n"
+      << "    dmenu = " << (dir_ / "pick.sh").string()
+      << "\n"
          "[record]\n    summary = \"*\"\n    script = "
       << (dir_ / "record.sh").string() << "\n";
   // The shell writes its pid (the server's, once exec'd) and the bus address, then becomes the server.
@@ -171,6 +176,13 @@ bool NotificationServer::wait_for(std::size_t count, double timeout_s) const {
 }
 
 bool NotificationServer::invoke_newest_action() const { return run_on_bus(address_, {"dunstctl", "action", "0"}) == 0; }
+
+bool NotificationServer::invoke_action(const std::string& label) const {
+  std::ofstream(dir_ / "wanted") << label;
+  return run_on_bus(address_, {"dunstctl", "context"}) == 0;
+}
+
+std::string NotificationServer::calls_text() const { return read_file(dir_ / "calls"); }
 
 bool NotificationServer::stop_answering() {
   const pid_t server = server_pid();

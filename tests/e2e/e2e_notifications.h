@@ -34,6 +34,11 @@ class NotificationServer {
   // Clicks the newest notification's default action, as a user would (dunstctl action).
   bool invoke_newest_action() const;
 
+  // Chooses the button labelled `label` on the shown notifications, as a user would from dunst's
+  // context menu (dunstctl context, answered by a menu program that picks that line).
+  bool invoke_action(const std::string& label) const;
+  // Everything the service was called with since watch_calls (dbus-monitor's text).
+  std::string calls_text() const;
   // Freezes dunst (SIGSTOP) as a hung server: it keeps its name on the bus and answers
   // nothing. It is let go when this object ends.
   bool stop_answering();

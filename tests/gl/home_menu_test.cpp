@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/program_state.h"
@@ -69,6 +71,7 @@ class HomeMenu : public testing::Test {
   Transition menu_frame(const FrameInput& input) {
     begin_test_frame();
     const Transition next = home_menu(input, clocks(), !calendar().notices().empty());
+    draw_hover_label(input);
     end_test_frame();
     return next;
   }
@@ -117,18 +120,74 @@ class HomeMenu : public testing::Test {
   const std::tm now_ = local_tm(17, 12, 2026, 10, 40, 4);  // Thursday
 };
 
-TEST_F(HomeMenu, TheFirstTwoEntriesRestWhileSomethingIsDueButKeepTheirLabels) {
+TEST_F(HomeMenu, TheFirstTwoEntriesRestWhileSomethingIsDueAndTheirLabelsSayWhy) {
   owe_notice_of_type(kTypeReminder);
   ASSERT_EQ(calendar().notices().size(), 1u);
   EXPECT_FALSE(click_entry(0).leaves());
-  EXPECT_STREQ(last_hover_label(), "pianifica un nuovo evento");
+  EXPECT_STREQ(last_hover_label(), kRestingEntryLabel);
   EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[0] - 30), 128, 128, 128, 2)) << "drawn grey";
   EXPECT_FALSE(click_entry(1).leaves());
   EXPECT_FALSE(owl_state().question_offered);
-  EXPECT_STREQ(last_hover_label(), "interagisci con Pennuzzo");
+  EXPECT_STREQ(last_hover_label(), kRestingEntryLabel);
   EXPECT_TRUE(near_colour(read_screen_pixel(kMenuX, kMenuY[2]), 255, 255, 255)) << "entry 3 is white";
   menu_frame_at(256, 256);
   EXPECT_STREQ(last_hover_label(), "") << "no label once the pointer has left every entry";
+}
+
+TEST_F(HomeMenu, RestingOnTheBubbleOrTheBadgeGlancesAtWhatIsDue) {
+  owe_notice_of_type(kTypeReminder);
+  menu_frame_at(kBubbleRect.x, kBubbleRect.y);
+  EXPECT_STREQ(last_hover_label(), "Evento: promemoria");
+  menu_frame_at(465, 410);  // the badge
+  EXPECT_STREQ(last_hover_label(), "Evento: promemoria");
+  calendar().clear();
+  calendar().scan(now_, 0);
+  menu_frame_at(kBubbleRect.x, kBubbleRect.y);
+  EXPECT_STREQ(last_hover_label(), "") << "nothing due, nothing to glance at";
+}
+
+TEST_F(HomeMenu, TheGlanceSaysWhatAndWhen) {
+  Event dentist, yoga, water;
+  std::strcpy(dentist.name, "Dentista");
+  std::strcpy(yoga.name, "Yoga");
+  std::strcpy(water.name, "Acqua");
+  struct Case {
+    std::vector<Notice> notices;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{&dentist, NoticeKind::kThirty, 30}}, "Dentista tra 30 minuti"},
+      {{{&dentist, NoticeKind::kSixty, 1.2}}, "Dentista tra 1 minuto"},
+      {{{&dentist, NoticeKind::kDue, 0}}, "Dentista: \xE8 ora"},
+      {{{&water, NoticeKind::kReminder, 999}}, "Acqua: promemoria"},
+      {{{&dentist, NoticeKind::kThirty, 30}, {&yoga, NoticeKind::kDue, 0}}, "2 eventi: Dentista, Yoga"},
+      {{{&dentist, NoticeKind::kDue, 0},
+        {&yoga, NoticeKind::kDue, 0},
+        {&water, NoticeKind::kReminder, 999},
+        {&water, NoticeKind::kReminder, 999}},
+       "4 eventi: Dentista, Yoga, Acqua, ..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(due_glance_text(c.notices), c.text);
+}
+
+TEST_F(HomeMenu, ALabelNeverCoversTheClockLine) {
+  // The lowest entry's label, the pointer at its bottom edge: the clock line's pixels stay.
+  const float clock_y[] = {14, 20, 26};
+  const auto clock_pixels = [&] {
+    std::vector<Rgba> pixels;
+    for (float x = 100; x < 510; x += 3)
+      for (float y : clock_y) pixels.push_back(read_screen_pixel(x, y));
+    return pixels;
+  };
+  menu_frame_at(256, 256);
+  const std::vector<Rgba> bare = clock_pixels();
+  menu_frame_at(kMenuX + 30, kMenuY[4] - 38);
+  ASSERT_STREQ(last_hover_label(), "abilita/disabilita il sonoro");
+  const std::vector<Rgba> labelled = clock_pixels();
+  int changed = 0;
+  for (std::size_t i = 0; i < bare.size(); ++i)
+    changed += !near_colour(labelled[i], bare[i].r, bare[i].g, bare[i].b, 2);
+  EXPECT_EQ(changed, 0);
 }
 
 // The frames take their input from the callbacks here, as the frame routine does.

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -38,9 +39,9 @@ class QuizScreen : public testing::Test {
       saved_faces_[0] = button[0];
       saved_faces_[1] = button[1];
     }
-    // Dark faces of two colours: the white labels tint cleanly over them.
-    button[0] = make_solid_texture(0, 0, 60);
-    button[1] = make_solid_texture(60, 60, 0);
+    // Light grey faces: the pills' tints show on them plainly.
+    button[0] = make_solid_texture(200, 200, 200);
+    button[1] = make_solid_texture(200, 200, 200);  // a marked pill's face
     faces_made_ = true;
     reset_program_state();
     enter_quiz();
@@ -79,23 +80,33 @@ class QuizScreen : public testing::Test {
     return next.leaves() ? leave_quiz() : OwlReaction::kNone;
   }
 
-  // Light red (1, 0.6, 0.55) and light green (0.55, 1, 0.55) pixels in a screen rectangle.
+  // Dark green and dark red pill pixels (the light faces tinted) in a screen rectangle.
   static void count_colours(float left, float right, float bottom, float top, int& red, int& green) {
     red = green = 0;
     for (float x = left; x <= right; x += 1.5f)
       for (float y = bottom; y <= top; y += 1.5f) {
         const Rgba c = read_screen_pixel(x, y);
-        if (c.r > 200 && c.g > 110 && c.g < 190 && c.b < 180) ++red;
-        if (c.g > 200 && c.r > 100 && c.r < 180 && c.b < 180) ++green;
+        if (c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b) ++red;
+        if (c.g > 100 && c.g > 2 * c.r && c.g > 2 * c.b) ++green;
       }
   }
-  // Inside answer k's label strip.
-  static void count_label_colours(int k, int& red, int& green) {
-    count_colours(kAnswerX[k] - 95, kAnswerX[k] + 95, kAnswerY[k] - 10, kAnswerY[k] + 10, red, green);
+  // A strip of answer k's pill above its label, away from the mark.
+  static void count_pill_colours(int k, int& red, int& green) {
+    count_colours(kAnswerX[k] - 60, kAnswerX[k] + 90, kAnswerY[k] + 14, kAnswerY[k] + 20, red, green);
   }
-  // Over the left end of answer k's button: where its mark goes.
-  static void count_mark_colours(int k, int& red, int& green) {
-    count_colours(kAnswerX[k] - 110, kAnswerX[k] - 99, kAnswerY[k] - 8, kAnswerY[k] + 8, red, green);
+  // The box of the light pixels around the left end of answer k's pill, in window pixels of the
+  // 300 px window: the mark's ink.
+  static std::pair<float, float> mark_ink_px(int k) {
+    const WidgetRect& face = kAnswerRects[k];
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (float x = face.x - face.half_width; x <= face.x - face.half_width + 30; x += 0.5f)
+      for (float y = face.y - 30; y <= face.y + 30; y += 0.5f) {
+        const Rgba c = read_screen_pixel(x, y);
+        if (c.r < 230 || c.g < 230 || c.b < 230) continue;
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+      }
+    if (right < left) return {0, 0};
+    return {(right - left) * 300 / 512, (top - bottom) * 300 / 512};
   }
 
   GLuint saved_faces_[2] = {};
@@ -117,34 +128,33 @@ TEST_F(QuizScreen, TheFirstAnswerStaysChosen) {
   EXPECT_EQ(quiz_state().user_answer, 1);
 }
 
-TEST_F(QuizScreen, LabelsTakeTheirColoursInTheFrameOfTheClick) {
+TEST_F(QuizScreen, TheWholePillTurnsGreenOrRedFromTheFrameAfterTheClick) {
   int red = 0, green = 0;
   frame();
-  count_label_colours(0, red, green);
-  EXPECT_EQ(red + green, 0) << "no colour before an answer";
-  count_mark_colours(0, red, green);
-  EXPECT_EQ(red + green, 0) << "no mark before an answer";
-  click_answer(0);  // wrong: the right answer is 2
-  // Label and mark: light red and a cross for the wrong pick, light green and a check for the
-  // right answer, nothing for the others.
-  for (auto count : {count_label_colours, count_mark_colours}) {
-    count(0, red, green);
-    EXPECT_GT(red, 5);
-    EXPECT_EQ(green, 0);
-    count(2, red, green);
-    EXPECT_GT(green, 5);
-    EXPECT_EQ(red, 0);
-    count(1, red, green);
-    EXPECT_EQ(red + green, 0);
+  for (int k = 0; k < 4; ++k) {
+    count_pill_colours(k, red, green);
+    EXPECT_EQ(red + green, 0) << "no colour before an answer";
   }
+  click_answer(0);  // wrong: the right answer is 2
+  frame();
+  count_pill_colours(0, red, green);
+  EXPECT_GT(red, 50);
+  EXPECT_EQ(green, 0);
+  count_pill_colours(2, red, green);
+  EXPECT_GT(green, 50);
+  EXPECT_EQ(red, 0);
+  count_pill_colours(1, red, green);
+  EXPECT_EQ(red + green, 0);
 }
 
-TEST_F(QuizScreen, ARightChoiceIsOnlyGreen) {
-  int red = 0, green = 0;
-  click_answer(2);
-  count_label_colours(2, red, green);
-  EXPECT_GT(green, 5);
-  EXPECT_EQ(red, 0);
+TEST_F(QuizScreen, TheMarksAreAtLeastNinePixelsAtThreeHundred) {
+  click_answer(0);
+  for (int k : {0, 2}) {
+    const auto [width, height] = mark_ink_px(k);
+    EXPECT_GE(width, 9) << k;
+    EXPECT_GE(height, 9) << k;
+  }
+  EXPECT_EQ(mark_ink_px(1), std::pair(0.0f, 0.0f)) << "no mark on an answer not picked";
 }
 
 // An atlas with only the two marks, solid in distinct colours: which mark lands where.
@@ -167,8 +177,9 @@ TEST_F(QuizScreen, TheRightAnswerGetsACheckAndAWrongPickACross) {
   click_answer(0);  // wrong: the right answer is 2
   auto mark_beside = [](int k) {
     int check = 0, cross = 0;
-    for (float x = kAnswerX[k] - 110; x <= kAnswerX[k] - 99; x += 1.5f)
-      for (float y = kAnswerY[k] - 8; y <= kAnswerY[k] + 8; y += 1.5f) {
+    const WidgetRect& face = kAnswerRects[k];
+    for (float x = face.x - face.half_width - 15; x <= face.x - face.half_width + 10; x += 1.5f)
+      for (float y = face.y - 8; y <= face.y + 8; y += 1.5f) {
         const Rgba c = read_screen_pixel(x, y);
         check += c.b > 100 && c.r < 30;
         cross += c.r > 200 && c.g > 100 && c.b < 30;
@@ -183,15 +194,6 @@ TEST_F(QuizScreen, TheRightAnswerGetsACheckAndAWrongPickACross) {
   EXPECT_EQ(mark_beside(3), std::pair(0, 0));
   glDeleteTextures(1, &font);
   font = real_font;
-}
-
-TEST_F(QuizScreen, TheCheckedFaceShowsFromTheNextFrame) {
-  const float face_x = kAnswerX[3] - 100, face_y = kAnswerY[3] + 17;  // a corner away from the label
-  click_answer(3);
-  // Still unchecked in the frame of the click, with the hover tint (1, 1, 0.5) over it.
-  EXPECT_TRUE(near_colour(read_screen_pixel(face_x, face_y), 0, 0, 30)) << "unchecked in the frame of the click";
-  frame();
-  EXPECT_TRUE(near_colour(read_screen_pixel(face_x, face_y), 60, 60, 0)) << "checked from the next frame";
 }
 
 // Closing after a wrong answer: the laugh (whose sound plays at home) or one of three wrong
