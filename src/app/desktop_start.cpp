@@ -173,7 +173,7 @@ bool claim_calendar(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folders.data, error);
   }
-  const std::string lock_path = data_path(kLockFile);
+  const std::string lock_path = instance_lock_path(database_file(), kLockFile);
   calendar_lock = take_instance_lock(lock_path);
   if (calendar_lock.outcome == LockOutcome::unavailable) {
     // Without a lock the owl still runs: losing the guard is better than losing the owl.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/quit_watch.h"
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "home/owl_behaviour.h"
@@ -129,7 +130,8 @@ void schedule_next_frame() {
 }
 
 void pace_idle() {
-  if (quit_requested) std::exit(0);  // the exit handlers close the audio device
+  note_event_loop_running();
+  if (quit_requested) end_program();  // the exit handlers close the audio device
   const std::uint64_t now = monotonic_ns();
   check_window_now_and_then(now);
   between_frames(now);

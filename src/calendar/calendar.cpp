@@ -40,7 +40,11 @@ class CalendarSaver {
   }
 
   bool failed() const { return failed_.load(); }
-  void forget_failure() { failed_.store(false); }
+  bool kept_other_file() const { return kept_other_file_.load(); }
+  void forget_failure() {
+    failed_.store(false);
+    kept_other_file_.store(false);
+  }
 
   // Whatever is still to be saved is saved before the thread ends.
   void stop() {
@@ -64,6 +68,7 @@ class CalendarSaver {
       lock.unlock();
       const bool saved = store_.save(snapshot_(reminder_clock));
       failed_.store(!saved);
+      if (store_.kept_other_file()) kept_other_file_.store(true);
       if (saved && reporting_saves()) std::fprintf(stderr, "pennuzzo: calendar saved\n");
       lock.lock();
       busy_ = false;
@@ -81,6 +86,7 @@ class CalendarSaver {
   bool busy_ = false;
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
+  std::atomic<bool> kept_other_file_{false};
   std::thread thread_;
 };
 
@@ -124,6 +130,8 @@ void Calendar::finish_saves() { saver_->wait_idle(); }
 
 bool Calendar::save_failed() const { return saver_->failed(); }
 
+bool Calendar::kept_other_file() const { return saver_->kept_other_file(); }
+
 std::vector<Event> Calendar::snapshot() const { return snapshot_at(reminder_clock_); }
 
 // On the saver's thread: the frame thread changes events and the plans' keys only under the
@@ -161,6 +169,12 @@ void drop_notices_of(std::vector<Notice>& notices, const Event* event) {
 }  // namespace
 
 const Event* Calendar::add(const Event& event) {
+  if (events_.size() >= kMaxLoadedEvents) {
+    if (!full_) std::fprintf(stderr, "pennuzzo: the calendar holds %zu events, the most a file keeps; nothing added\n",
+                             events_.size());
+    full_ = true;
+    return nullptr;
+  }
   const std::tm now = local_time_now();
   {
     std::lock_guard lock(events_mutex_);
@@ -210,6 +224,7 @@ void Calendar::remove(const Event* target) {
     plans_.erase(event);
     events_.erase(at);
   }
+  full_ = false;
   save();
 }
 
@@ -264,6 +279,7 @@ void Calendar::clear() {
   rows_.clear();
   rows_sorted_ = false;
   clock_known_ = false;
+  full_ = false;
 }
 
 void Calendar::reset() {
@@ -338,6 +354,11 @@ void Calendar::plan_all(const std::tm& now) {
     p.scheduled = p.active = false;
     plan(event, now, now_instant);
   }
+}
+
+void Calendar::replan() {
+  plan_all(local_time_now());
+  rows_sorted_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
