@@ -24,8 +24,7 @@ std::atomic<bool> watcher_ends{false};  // the watcher runs the exit: the frame 
 bool claim_exit() { return !exit_claimed.exchange(true); }
 
 void wait_for_signal() {
-  while (sem_wait(&quit_signals) != 0 && errno == EINTR) {
-  }
+  while (sem_wait(&quit_signals) != 0 && errno == EINTR) {}
 }
 
 // Waits up to `limit` for `condition`; whether it came.

@@ -170,8 +170,9 @@ void drop_notices_of(std::vector<Notice>& notices, const Event* event) {
 
 const Event* Calendar::add(const Event& event) {
   if (events_.size() >= kMaxLoadedEvents) {
-    if (!full_) std::fprintf(stderr, "pennuzzo: the calendar holds %zu events, the most a file keeps; nothing added\n",
-                             events_.size());
+    if (!full_)
+      std::fprintf(stderr, "pennuzzo: the calendar holds %zu events, the most a file keeps; nothing added\n",
+                   events_.size());
     full_ = true;
     return nullptr;
   }
