@@ -75,7 +75,8 @@ void send_activate(Display* display, Window window) {
 std::string instance_lock_path(const std::string& database_path, const std::string& lock_name) {
   namespace fs = std::filesystem;
   const fs::path real(resolve_symlink_chain(database_path));
-  const fs::path folder = real.has_parent_path() ? real.parent_path() : fs::path(".");
+  if (!real.has_parent_path()) return lock_name;  // in the working directory
+  const fs::path folder = real.parent_path();
   std::error_code error;
   // A link whose target's folder is not there (yet): the lock stays beside the link.
   if (!fs::is_directory(folder, error)) return (fs::path(database_path).parent_path() / lock_name).string();

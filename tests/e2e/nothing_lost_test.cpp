@@ -240,11 +240,11 @@ TEST(NothingLost, ADamagedSettingsFileKeepsItsLinesAndItsLink) {
 }
 
 TEST(NothingLost, ASettingsFileThatCannotBeReadIsNeverReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // Larger than any settings file (64 KiB): not read, so not written either.
   Folder config;
   const fs::path settings = config.path() / "pennuzzo" / "settings";
-  write_text(settings, "sound = on\n");
-  fs::permissions(settings, fs::perms::none);
+  const std::string original = "sound = on\n# " + std::string(70 * 1024, 'x') + "\n";
+  write_text(settings, original);
   LaunchOptions options = reporting();
   options.env.push_back("XDG_CONFIG_HOME=" + config.path().string());
   ProgramUnderTest app(options);
@@ -252,8 +252,7 @@ TEST(NothingLost, ASettingsFileThatCannotBeReadIsNeverReplaced) {
   app.click(window_px(kSoundEntryX), window_py(kSoundEntryY), 0);
   EXPECT_TRUE(app.wait_for_stderr("settings not saved", 10)) << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(text_of(settings), "sound = on\n");
+  EXPECT_TRUE(text_of(settings) == original) << "the file was replaced";
 }
 
 // ---- The window's size
