@@ -40,10 +40,15 @@ namespace {
 
 using namespace probe;
 
-constexpr int kSizes[] = {0, 10000, 100000};
-constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
-// The goals: the cost of each size against the empty calendar's, and the longest frame.
-constexpr double kGoalFactor[kSizeCount] = {1, 1.2, 2};
+// The owl's own events in database.bin, and items of another calendar (a folder of .ics files
+// named by the settings' `calendar =`), none due; the goal: the cost against the empty
+// calendar's.
+struct SizeCase {
+  int own, other;
+  double goal;
+};
+constexpr SizeCase kCases[] = {{0, 0, 1}, {10000, 0, 1.2}, {100000, 0, 2}, {0, 10000, 1.2}};
+constexpr int kSizeCount = sizeof kCases / sizeof kCases[0];
 constexpr double kGoalFrameMs = 20;
 // Frames are looked at until this long after the saved file is in place.
 constexpr double kAfterSaveSeconds = 1;
@@ -76,16 +81,44 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
   return static_cast<bool>(out);
 }
 
+// One item of another calendar, none due for months: a yearly event or a weekly one whose
+// repeats start next year.
+std::string other_item_none_due(int i, const std::tm& now) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//pennuzzo bench//EN\r\nBEGIN:VEVENT\r\n"
+                "UID:bench-%d\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Evento %d\r\n"
+                "DTSTART:%04d%02d%02dT%02d%02d00Z\r\nRRULE:FREQ=%s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+                i, i, now.tm_year + 1901 + i % 3, 1 + i % 12, 1 + i % 28, i % 24, (i * 7) % 60,
+                i % 2 ? "WEEKLY" : "YEARLY");
+  return text;
+}
+
 // A fresh folder for one start: the working directory (no runtime files in it, so the program
-// keeps its calendar in XDG_DATA_HOME), with data/pennuzzo/database.bin holding `count` events.
-std::filesystem::path make_calendar_home(int count) {
+// keeps its calendar in XDG_DATA_HOME), with data/pennuzzo/database.bin holding `own` events
+// and, for `other` items, a folder of them named in config/pennuzzo/settings.
+std::filesystem::path make_calendar_home(const SizeCase& size) {
   std::string pattern = (std::filesystem::temp_directory_path() / "pennuzzo-bench-calendar-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::exit(1);
   const std::filesystem::path home = pattern;
   std::filesystem::create_directories(home / "data/pennuzzo");
-  if (!write_file(home / "data/pennuzzo" / kDatabaseFile, encode_events(events_none_due(count, local_time_now()))))
-    std::exit(1);
+  std::filesystem::create_directories(home / "config/pennuzzo");
+  const std::tm now = local_time_now();
+  if (!write_file(home / "data/pennuzzo" / kDatabaseFile, encode_events(events_none_due(size.own, now)))) std::exit(1);
+  if (size.other == 0) return home;
+  std::filesystem::create_directories(home / "other");
+  for (int i = 0; i < size.other; ++i) {
+    const std::string item = other_item_none_due(i, now);
+    if (!write_file(home / "other" / ("item-" + std::to_string(i) + ".ics"),
+                    std::vector<std::uint8_t>(item.begin(), item.end())))
+      std::exit(1);
+  }
+  std::ofstream(home / "config/pennuzzo/settings") << "calendar = " << (home / "other").string() << "\n";
   return home;
+}
+
+std::string case_name(const SizeCase& size) {
+  return size.other ? std::to_string(size.other) + " other" : std::to_string(size.own);
 }
 
 struct Frame {
@@ -194,8 +227,9 @@ SaveFigures measure_save(StderrLog& log, Pointer& pointer, const std::filesystem
   return s;
 }
 
-SizeFigures measure_size(const std::string& program, int count, double seconds, Pointer& pointer) {
-  const std::filesystem::path home = make_calendar_home(count);
+SizeFigures measure_size(const std::string& program, const SizeCase& size, double seconds, Pointer& pointer) {
+  const int count = size.own;
+  const std::filesystem::path home = make_calendar_home(size);
   park_pointer_outside(pointer);
   const auto start = Clock::now();
   // Private folders for the calendar and the settings; no session bus, so the figures do not
@@ -238,12 +272,12 @@ double measure_yardstick(const std::string& self, double seconds) {
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 
 void print_table(const SizeFigures (&m)[kSizeCount], double yardstick) {
-  std::printf("  %7s  %8s %6s %7s  %8s %6s %7s  %12s %7s %7s %6s  %11s %9s\n", "events", "calm s/s", "ratio", "x empty",
-              "hidden", "ratio", "x empty", "save: frame", "gap", "median", "frames", "first frame", "peak");
+  std::printf("  %13s  %8s %6s %7s  %8s %6s %7s  %12s %7s %7s %6s  %11s %9s\n", "events", "calm s/s", "ratio",
+              "x empty", "hidden", "ratio", "x empty", "save: frame", "gap", "median", "frames", "first frame", "peak");
   for (int i = 0; i < kSizeCount; ++i) {
     const SizeFigures& f = m[i];
-    std::printf("  %7d  %8.4f %6.2f %7.2f  %8.4f %6.2f %7.2f", kSizes[i], f.calm, f.calm / yardstick,
-                f.calm / m[0].calm, f.hidden, f.hidden / yardstick, f.hidden / m[0].hidden);
+    std::printf("  %13s  %8.4f %6.2f %7.2f  %8.4f %6.2f %7.2f", case_name(kCases[i]).c_str(), f.calm,
+                f.calm / yardstick, f.calm / m[0].calm, f.hidden, f.hidden / yardstick, f.hidden / m[0].hidden);
     const SaveFigures& s = f.save;
     if (!s.saved) std::printf("  %12s %7s %7s %6s", "not saved", "-", "-", "-");
     else if (s.longest_frame_ms < 0) std::printf("  %12s %7s %7s %6s", "-", "-", "-", "-");
@@ -258,13 +292,15 @@ void print_goals(const SizeFigures (&m)[kSizeCount]) {
   std::printf("  goals:\n");
   for (int i = 1; i < kSizeCount; ++i) {
     const double calm = m[i].calm / m[0].calm, hidden = m[i].hidden / m[0].hidden;
+    const double goal = kCases[i].goal;
     std::printf(
-        "    %6d events: calm and hidden within %.1fx of the empty calendar's: calm %.2fx (%s), hidden %.2fx (%s)\n",
-        kSizes[i], kGoalFactor[i], calm, verdict(calm <= kGoalFactor[i]), hidden, verdict(hidden <= kGoalFactor[i]));
+        "    %12s events: calm and hidden within %.1fx of the empty calendar's: calm %.2fx (%s), hidden %.2fx (%s)\n",
+        case_name(kCases[i]).c_str(), goal, calm, verdict(calm <= goal), hidden, verdict(hidden <= goal));
   }
   for (int i = 0; i < kSizeCount; ++i) {
     const SaveFigures& s = m[i].save;
-    std::printf("    %6d events: no frame longer than %.0f ms while a save runs: ", kSizes[i], kGoalFrameMs);
+    std::printf("    %12s events: no frame longer than %.0f ms while a save runs: ", case_name(kCases[i]).c_str(),
+                kGoalFrameMs);
     if (!s.saved) std::printf("the save did not happen\n");
     else if (s.longest_frame_ms < 0) std::printf("no frame times reported\n");
     else std::printf("longest %.1f ms (%s)\n", s.longest_frame_ms, verdict(s.longest_frame_ms <= kGoalFrameMs));
@@ -284,7 +320,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   Pointer pointer;
   SizeFigures m[kSizeCount];
-  for (int i = 0; i < kSizeCount; ++i) m[i] = measure_size(program, kSizes[i], seconds, pointer);
+  for (int i = 0; i < kSizeCount; ++i) m[i] = measure_size(program, kCases[i], seconds, pointer);
   const double y = std::max(measure_yardstick(self, seconds), 1e-9);
   std::printf("  yardstick (bare clear-and-swap, 60 frames/s, LP_NUM_THREADS=0): %.4f CPU s per s\n", y);
   std::printf("  CPU s/s of all threads; ratio = to the yardstick; x empty = to the 0-event calendar's.\n");

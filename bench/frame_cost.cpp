@@ -5,7 +5,9 @@
 // GLUT clear-and-swap loop paced to 60 frames a second with llvmpipe's threads off), beside
 // two small X companions (oneko and xeyes) measured the same way; with the frames presented
 // per second and the window pixels each presented frame drew (the program reports its counters
-// on SIGUSR1); then the start to the first frame and the peak memory.
+// on SIGUSR1); beside each, the X server's CPU over the same interval (Xvfb's /proc times: a
+// client that asks the server much costs there too) and client plus server over the yardstick
+// plus its server; then the start to the first frame and the peak memory.
 // Needs DISPLAY (make bench starts a private Xvfb).
 // Usage: frame_cost [seconds per state] [seconds left alone]   (defaults 10 and 150)
 // PENNUZZO_BENCH_PROGRAM names another build of the program to measure instead;
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -50,8 +53,23 @@ Counters ask_counters(pid_t pid, StderrLog& log) {
   return {};
 }
 
+// The X server of $DISPLAY, from the lock file it keeps (its pid); -1 when unknown.
+pid_t x_server_pid() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || display[0] != ':') return -1;
+  std::ifstream lock("/tmp/.X" + std::to_string(std::atoi(display + 1)) + "-lock");
+  long pid = -1;
+  return lock >> pid ? static_cast<pid_t>(pid) : -1;
+}
+
+double server_cpu_seconds() {
+  static const pid_t server = x_server_pid();
+  return server > 0 ? cpu_seconds(server) : 0;
+}
+
 struct Figure {
   double cpu_per_s = 0;
+  double server_cpu_per_s = 0;             // the X server's over the same interval
   double fps = -1, pixels_per_frame = -1;  // -1: not reported by this build
 };
 
@@ -59,7 +77,7 @@ struct Figure {
 template <typename Meanwhile>
 Figure measure_state(const Child& child, StderrLog* log, double seconds, Meanwhile meanwhile) {
   const Counters c0 = log ? ask_counters(child.pid, *log) : Counters{};
-  const double cpu0 = cpu_seconds(child.pid);
+  const double cpu0 = cpu_seconds(child.pid), server0 = server_cpu_seconds();
   const auto t0 = Clock::now();
   while (seconds_since(t0) < seconds) {
     meanwhile();
@@ -68,6 +86,7 @@ Figure measure_state(const Child& child, StderrLog* log, double seconds, Meanwhi
   Figure f;
   const double wall = seconds_since(t0);
   f.cpu_per_s = (cpu_seconds(child.pid) - cpu0) / wall;
+  f.server_cpu_per_s = (server_cpu_seconds() - server0) / wall;
   const Counters c1 = log ? ask_counters(child.pid, *log) : Counters{};
   if (c0.known && c1.known) {
     const double presented = c1.presented - c0.presented;
@@ -172,10 +191,23 @@ Other measure_peer(const std::string& path, double seconds, Pointer& pointer) {
   return p;
 }
 
-void print_figure(const char* name, const Figure& f, double yardstick, const Figure* baseline = nullptr) {
+// Client CPU s/s and its ratio to the yardstick; the server's CPU s/s; client plus server
+// over the yardstick plus its server.
+void print_cpu(const Figure& f, const Figure& yardstick) {
+  const double y = yardstick.cpu_per_s > 0 ? yardstick.cpu_per_s : 1e-9;
+  const double y_both =
+      yardstick.cpu_per_s + yardstick.server_cpu_per_s > 0 ? yardstick.cpu_per_s + yardstick.server_cpu_per_s : 1e-9;
+  std::printf(" %7.4f  %6.2f  %7.4f  %6.2f", f.cpu_per_s, f.cpu_per_s / y, f.server_cpu_per_s,
+              (f.cpu_per_s + f.server_cpu_per_s) / y_both);
+}
+
+void print_figure(const char* name, const Figure& f, const Figure& yardstick, const Figure* baseline = nullptr) {
   std::printf("  %-28s", name);
-  if (baseline) std::printf(" %7.4f  %6.2f  |", baseline->cpu_per_s, baseline->cpu_per_s / yardstick);
-  std::printf(" %7.4f  %6.2f", f.cpu_per_s, f.cpu_per_s / yardstick);
+  if (baseline) {
+    print_cpu(*baseline, yardstick);
+    std::printf("  |");
+  }
+  print_cpu(f, yardstick);
   if (f.fps >= 0) std::printf("  %6.1f  %9.0f\n", f.fps, f.pixels_per_frame);
   else std::printf("       -          -\n");
 }
@@ -203,13 +235,15 @@ int main(int argc, char** argv) {
   const Other yard = measure_yardstick(self, PENNUZZO_ASSET_DIR, seconds);
   const Other oneko = measure_peer("/usr/games/oneko", seconds, pointer);
   const Other xeyes = measure_peer("/usr/bin/xeyes", seconds, pointer);
-  const double y = yard.still.cpu_per_s > 0 ? yard.still.cpu_per_s : 1e-9;
-  std::printf("  yardstick (bare clear-and-swap, 60 frames/s, LP_NUM_THREADS=0): %.4f CPU s per s\n", y);
-  if (with_baseline) std::printf("  baseline: %s\n  %-28s %7s  %6s  |", baseline_program, "", "baseline", "");
-  if (with_baseline) std::printf(" %7s\n", "this build");
+  const Figure& y = yard.still;
+  std::printf("  yardstick (bare clear-and-swap, 60 frames/s, LP_NUM_THREADS=0): %.4f CPU s per s, X server %.4f\n",
+              y.cpu_per_s, y.server_cpu_per_s);
+  std::printf("  columns: client CPU s/s, its ratio to the yardstick, X server CPU s/s, client+server ratio\n");
+  if (with_baseline) std::printf("  baseline: %s\n  %-28s %33s  |", baseline_program, "", "baseline");
+  if (with_baseline) std::printf(" %33s\n", "this build");
   std::printf("  %-28s", "state");
-  if (with_baseline) std::printf(" %7s  %6s  |", "CPU s/s", "ratio");
-  std::printf(" %7s  %6s  %6s  %9s\n", "CPU s/s", "ratio", "fps", "px/frame");
+  if (with_baseline) std::printf(" %7s  %6s  %7s  %6s  |", "CPU s/s", "ratio", "X s/s", "both");
+  std::printf(" %7s  %6s  %7s  %6s  %6s  %9s\n", "CPU s/s", "ratio", "X s/s", "both", "fps", "px/frame");
   for (int s = 0; s < kStateCount; ++s)
     print_figure(kStateNames[s], m.states[s], y, with_baseline ? &base.states[s] : nullptr);
   print_figure("oneko, pointer still", oneko.still, y);

@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev clang-format clang-tidy python3
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev libxi-dev
   libopenal-dev libopenal1 libsndfile1-dev libnotify-dev libnotify4
   librsvg2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick faketime xdg-utils valgrind desktop-file-utils
   dbus dbus-x11 dunst openbox oneko x11-apps
+  libical-dev radicale python3-tz vdirsyncer
 )
 
 missing=()

@@ -23,6 +23,12 @@ void request_transition(const Transition& transition);
 // saved), and every save asked for is finished.
 void leave_at_exit();
 
+// The screens other than home sleep between the frames that change them: whether the one
+// shown wants a frame now (input came, its next change is due, the window was wiped or the
+// calendar's notices changed; always true on home), and when its next change is due.
+bool sleeping_screen_wants_frame(std::uint64_t now_ns);
+std::uint64_t sleeping_screen_wake_ns();
+
 // Toolkit callbacks.
 void reshape(int width, int height);
 // The window's side is held from `least` to `most` pixels, square: a window made larger or
@@ -99,6 +105,9 @@ std::uint64_t next_tick_ns();
 // Every frame that ran: when, and how many pixels it put on screen (a whole frame its window,
 // a frame that redraws only what changed that area, one that presents nothing 0).
 void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels);
+// A sleeping screen looked and found nothing to draw: counted as a frame run that presented
+// nothing (the counters tell a benchmark or a test that the program keeps up).
+void note_frame_not_needed();
 // The toolkit's window-status callback: hidden or fully covered windows are not drawn, so
 // no frames are asked for; shown again, a whole frame is drawn at once.
 void window_status(int status);

@@ -38,13 +38,17 @@ constexpr unsigned kSettleMs = 1000;  // the window manager has placed the windo
 constexpr const char* kTitle = "Pennuzzo Assistant";
 constexpr const char* kLockFile = "pennuzzo.lock";
 
+// Other calendars named by --calendar PATH, read beside the settings file's.
+std::vector<std::string> command_line_calendar_paths;
+
 constexpr const char* kUsage =
-    "Usage: pennuzzo [--help] [--version] [-display DISPLAY]\n"
+    "Usage: pennuzzo [--help] [--version] [--calendar PATH]... [-display DISPLAY]\n"
     "Pennuzzo Assistant: a desktop owl that keeps your calendar and asks trivia questions.\n"
     "Run in a folder holding its runtime files (as `make run` does), it uses them and the\n"
     "database.bin there; otherwise it finds its installed files and keeps the calendar in\n"
     "${XDG_DATA_HOME:-~/.local/share}/pennuzzo/. Settings: ${XDG_CONFIG_HOME:-~/.config}/pennuzzo/settings\n"
-    "and environment variables; see the README.\n";
+    "and environment variables; see the README. --calendar PATH also reads (never writes) an\n"
+    "iCalendar file or a folder of .ics files, as the settings' \"calendar = PATH\" lines do.\n";
 
 // The toolkit's own options, and whether each takes a value.
 struct ToolkitOption {
@@ -151,6 +155,8 @@ bool hold_geometry_argument(char*& value) {
 
 }  // namespace
 
+const std::vector<std::string>& command_line_calendars() { return command_line_calendar_paths; }
+
 std::optional<int> handle_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--version")) {
@@ -160,6 +166,10 @@ std::optional<int> handle_command_line(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (!std::strcmp(argv[i], "--calendar") && i + 1 < argc) {
+      command_line_calendar_paths.emplace_back(argv[++i]);
+      continue;
     }
     const ToolkitOption* option = toolkit_option(argv[i]);
     if (option && (!option->takes_value || i + 1 < argc)) {

@@ -4,10 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Handles --help and --version (exit status 0) and refuses options it does not know, after
 // printing the usage (status 2). nullopt: go on. The toolkit's own options pass.
 std::optional<int> handle_command_line(int argc, char** argv);
+// The --calendar PATH options handle_command_line took, in order.
+const std::vector<std::string>& command_line_calendars();
 // The X display named by -display on the command line, if any.
 std::optional<std::string> display_option(int argc, char** argv);
 

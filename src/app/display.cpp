@@ -3,7 +3,9 @@
 // A screen's frame says where to go next; that transition is applied here and nowhere else,
 // after the screen's own leave, and the frame is drawn again at once on the screen it opened.
 // Frames are retained: only what changed is drawn and presented (PENNUZZO_RETAINED=0 draws
-// and swaps every frame whole, as a yardstick).
+// and swaps every frame whole, as a yardstick). The screens other than home sleep between
+// frames until input, a change of what they show (the minute, the calendar's notices, an
+// editor timer) or an exposure; their timers then advance by the real time between frames.
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented;
 // PENNUZZO_REPORT_SCREENS=1 one line each time a frame of another screen is presented (the
 // end-to-end tests read which screen a click opened); PENNUZZO_REPORT_FRAMES=1, about once a
@@ -11,6 +13,7 @@
 // PENNUZZO_REPORT_FRAME_TIMES=1 one line per frame, when it began and how long it took.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,28 @@ Screen& opener_of(Screen screen) { return opened_from[static_cast<int>(screen) +
 Transition outside_request;
 
 float frame_seconds = 0;  // the previous frame's duration, 0 after a stall
+
+// What the calendar puts on every screen's picture, apart from the minute.
+struct CalendarLook {
+  std::size_t notices = 0;
+  const Event* bubble = nullptr;
+  bool save_failed = false;
+  bool operator==(const CalendarLook&) const = default;
+};
+
+CalendarLook calendar_look() {
+  return {calendar().notices().size(), calendar().bubble_event(), calendar().save_failed()};
+}
+
+// A sleeping screen's frame comes again on input, at wake_ns, or when the calendar's look changes.
+struct SleepPlan {
+  bool sleeping = false;
+  std::uint64_t began_ns = 0;  // the last frame's start
+  std::uint64_t wake_ns = 0;
+  std::uint64_t input_serial = 0;
+  CalendarLook calendar;
+};
+SleepPlan sleep_plan;
 
 GLuint screen_backdrop(Screen screen) {
   switch (screen) {
@@ -124,9 +149,35 @@ void begin_picture() {
   begin_retained_frame();
 }
 
-FrameInput take_frame_input() {
+// Seconds from the frame's time until the picture of `screen` changes with no input; a
+// negative value: never before the next minute.
+float seconds_to_screen_change(Screen screen, const FrameInput& in) {
+  if (in.held) return 0;  // an arrow held down repeats, a pressed button shows it
+  if (screen == Screen::kEditor) return editor_seconds_to_next_change(event_editor_state());
+  return -1;
+}
+
+void plan_sleep(const FrameInput& in, std::uint64_t began_ns) {
+  const Screen screen = current_screen();
+  sleep_plan.sleeping = screen != Screen::kHome && retaining();
+  sleep_plan.began_ns = began_ns;
+  // A little past the minute's turn, so the frame finds the new minute.
+  float wait_s = static_cast<float>(60 - in.now.tm_sec) + 0.05f;
+  const float change_s = seconds_to_screen_change(screen, in);
+  if (change_s >= 0) wait_s = std::min(wait_s, change_s + 0.001f);
+  sleep_plan.wake_ns = monotonic_ns() + static_cast<std::uint64_t>(static_cast<double>(wait_s) * 1e9);
+  sleep_plan.calendar = calendar_look();
+}
+
+FrameInput take_frame_input(std::uint64_t began_ns) {
+  sleep_plan.input_serial = input_serial();
   FrameInput in = begin_input_frame();
   in.dt = frame_seconds;
+  // A screen that slept counts the real time since its last frame (its bin and cursor follow it).
+  if (sleep_plan.sleeping && current_screen() != Screen::kHome) {
+    std::uint64_t last = sleep_plan.began_ns;
+    in.dt = static_cast<float>(std::min(3600.0, seconds_since(last, began_ns)));
+  }
   in.reminder_dt = take_reminder_seconds();
   in.now = local_time_now();
   return in;
@@ -201,6 +252,14 @@ void report_screen_change(Screen presented) {
 
 }  // namespace
 
+bool sleeping_screen_wants_frame(std::uint64_t now_ns) {
+  if (!sleep_plan.sleeping) return true;
+  return input_serial() != sleep_plan.input_serial || now_ns >= sleep_plan.wake_ns || window_wipe_pending() ||
+         !(calendar_look() == sleep_plan.calendar);
+}
+
+std::uint64_t sleeping_screen_wake_ns() { return sleep_plan.wake_ns; }
+
 Transition draw_frame_picture(const FrameInput& in) {
   begin_screen_matrices();
   const Transition next = draw_screen(in);
@@ -221,7 +280,7 @@ void display() {
   const std::uint64_t began_ns = monotonic_ns();
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();
-  FrameInput in = take_frame_input();
+  FrameInput in = take_frame_input(began_ns);
   if (outside_request.leaves()) {
     apply(outside_request);
     outside_request = Transition::stay();
@@ -234,6 +293,8 @@ void display() {
   for (int round = 0; next.leaves() && round < 4; ++round) {
     apply(next);
     in = in.without_click();
+    // The home scene is not woken by a sleeping screen's long frame time.
+    if (current_screen() == Screen::kHome) in.dt = counted_frame_seconds(in.dt, paced_frame_period_s());
     next = draw_frame(in);
   }
   const Screen presented = current_screen();
@@ -251,6 +312,7 @@ void display() {
   frame_seconds = counted_frame_seconds(frame_seconds, paced_frame_period_s());
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
+  plan_sleep(in, began_ns);
   schedule_next_frame();
   report_frame_time(began_ns);
 }

@@ -2,12 +2,20 @@
 // questions and events.
 #include <GL/gl.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/app.h"
+#include "app/desktop_start.h"
 #include "audio/audio_engine.h"
 #include "calendar/calendar.h"
+#include "calendar/other_calendars.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
+#include "platform/program_settings.h"
 #include "platform/runtime_files.h"
 #include "quiz/question.h"
 #include "shared/state.h"
@@ -64,6 +72,22 @@ void load_textures() {
   }
 }
 
+// The other calendars of the settings file and the command line ("~/" is the home folder);
+// what was dismissed of them is kept beside the owl's own calendar.
+void start_other_calendars() {
+  std::vector<std::string> paths = program_settings().file.calendars;
+  for (const std::string& path : command_line_calendars()) paths.push_back(path);
+  if (paths.empty()) return;
+  const std::string& home = program_settings().home;
+  for (std::string& path : paths) {
+    if (path.rfind("~/", 0) == 0 && !home.empty()) path = home + path.substr(1);
+  }
+  const std::filesystem::path beside = std::filesystem::path(database_file()).parent_path();
+  other_calendars().start(paths, (beside / "other-calendars-told").string());
+  calendar().set_other_entries(&other_calendars());
+  std::atexit([] { other_calendars().stop(); });
+}
+
 }  // namespace
 
 void init() {
@@ -74,4 +98,5 @@ void init() {
   smoke_fx.load(asset_path("smoke.vfx").c_str());
   GenQuestions();
   calendar().load(database_file());
+  start_other_calendars();
 }

@@ -19,12 +19,12 @@
 #include "platform/clock.h"
 #include "platform/display_loss.h"
 #include "platform/program_settings.h"
+#include "platform/window_watch.h"
 #include "platform/x_wait.h"
 
 namespace {
 
-constexpr unsigned kQuitWatchMs = 100;                 // the longest wait: a termination signal is noticed within it
-constexpr std::uint64_t kWindowCheckNs = 250'000'000;  // how often the window's existence is asked
+constexpr unsigned kQuitWatchMs = 100;  // the longest wait: a termination signal is noticed within it
 
 double target_fps = 60.0;
 double calm_fps = 15.0;
@@ -33,13 +33,11 @@ bool frame_posted = false;           // a paced frame was asked for and has not 
 bool calm_at_last_frame = false;
 double paced_period_s = 0;  // the period the latest frame was started at
 volatile std::sig_atomic_t quit_requested = 0;
-std::uint64_t last_window_check_ns = 0;
 
 // The toolkit ignores its window being destroyed by another client; the program ends then.
-void check_window_now_and_then(std::uint64_t now) {
-  if (now - last_window_check_ns < kWindowCheckNs) return;
-  last_window_check_ns = now;
-  if (!watched_window_exists()) request_quit();
+// The watch hears of it; one round trip confirms it (and names it on stderr).
+void end_when_window_destroyed() {
+  if (window_destroy_seen() && !watched_window_exists()) request_quit();
 }
 
 std::uint64_t current_period_ns(std::uint64_t now) {
@@ -110,6 +108,7 @@ void configure_frame_rates_from_environment() {
 void configure_frame_pacing_from_environment() {
   configure_frame_rates_from_environment();
   watch_current_window(request_quit);
+  watch_window(current_window_id());
   glutIdleFunc(pace_idle);
 }
 
@@ -133,7 +132,7 @@ void pace_idle() {
   note_event_loop_running();
   if (quit_requested) end_program();  // the exit handlers close the audio device
   const std::uint64_t now = monotonic_ns();
-  check_window_now_and_then(now);
+  end_when_window_destroyed();
   between_frames(now);
   if (!window_shown()) {
     // Nothing is drawn: sleep until the next tick, or input (the window shown again).
@@ -143,6 +142,12 @@ void pace_idle() {
   if (target_fps <= 0) {
     paced_period_s = 0;
     glutPostRedisplay();
+    return;
+  }
+  if (!frame_posted && !sleeping_screen_wants_frame(now)) {
+    // Nothing on this screen changes before its wake, input, or the next tick.
+    note_frame_not_needed();
+    wait_for_input(wait_ms_until(std::min(sleeping_screen_wake_ns(), next_tick_ns()), now));
     return;
   }
   const std::uint64_t period = current_period_ns(now);

@@ -59,6 +59,8 @@ void note_frame_presented(std::uint64_t now_ns, std::uint64_t pixels) {
   pixels_presented += pixels;
 }
 
+void note_frame_not_needed() { ++frames_run; }
+
 void background_tick(std::uint64_t now_ns) {
   last_frame_or_tick_ns = now_ns;
   ++ticks_run;

@@ -230,6 +230,7 @@ void Calendar::remove(const Event* target) {
 }
 
 double Calendar::see(const Event* target, const std::tm& now) {
+  if (other_ && other_->contains(target)) return other_->see(target, now);
   Event* event = stored(target);
   if (!event) return kNoTimeToday;
   double left = minutes_left(*event, now);
@@ -248,6 +249,11 @@ double Calendar::see(const Event* target, const std::tm& now) {
 }
 
 void Calendar::dismiss(const Event* target, const std::tm& now) {
+  if (other_ && other_->contains(target)) {
+    other_->dismiss(target, now);
+    drop_notices_of(notices_, target);
+    return;
+  }
   Event* event = stored(target);
   if (!event) return;
   const double left = see(target, now);
@@ -284,6 +290,7 @@ void Calendar::clear() {
 }
 
 void Calendar::reset() {
+  other_ = nullptr;
   finish_saves();
   clear();
   store_ = EventStore();
@@ -374,6 +381,7 @@ void Calendar::note_clock(const std::tm& now, float reminder_seconds) {
   clock_known_ = true;
   reminder_clock_ += reminder_seconds > 0 ? reminder_seconds : 0;
   if (jumped) plan_all(now);
+  if (jumped && other_) other_->replan(now);
 }
 
 void Calendar::activate_due(std::int64_t now_s) {
@@ -425,6 +433,7 @@ void Calendar::collect_notices(const std::tm& now, std::int64_t now_instant, std
     }
   }
   active_.swap(still_active);
+  collect_other_notices(now, now_instant);
   // Appointments and weekly events first in the list's order, then reminders in the file's
   // (not in the order they fell due or lie in memory).
   std::stable_sort(notices_.begin(), notices_.end(), [&](const Notice& a, const Notice& b) {
@@ -445,6 +454,20 @@ const std::vector<Notice>& Calendar::scan(const std::tm& now, float reminder_sec
 }
 
 // ---------------------------------------------------------------------------------------------
+// Other calendars' entries: their source plans them; the scan asks it for its notices.
+
+void Calendar::set_other_entries(OtherEntries* other) {
+  other_ = other;
+  rows_sorted_ = false;
+}
+
+void Calendar::collect_other_notices(const std::tm& now, std::int64_t now_instant) {
+  if (!other_) return;
+  if (other_->refresh(now)) rows_sorted_ = false;
+  if (other_->collect(now, now_instant, notices_)) rows_sorted_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Rows
 
 void Calendar::sort_rows(const std::tm& now) {
@@ -456,6 +479,10 @@ void Calendar::sort_rows(const std::tm& now) {
   std::vector<Keyed> keyed;
   keyed.reserve(events_.size());
   for (const Event& e : events_) keyed.push_back({is_reminder(e), is_reminder(e) ? 0.0 : list_order_key(e, now), &e});
+  for (std::size_t i = 0; other_ && i < other_->size(); ++i) {
+    const Event& e = other_->entry(i);
+    keyed.push_back({false, list_order_key(e, now), &e});
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.reminder) return !b.reminder;
     if (b.reminder) return false;

@@ -19,6 +19,7 @@
 #include "calendar/event.h"
 #include "calendar/event_store.h"
 #include "calendar/notices.h"
+#include "calendar/other_entries.h"
 
 // A notice the last scan found: the event (valid until the calendar next changes), what it is
 // owed, and the minutes left (0 or less once due; kNoTimeToday for a reminder).
@@ -40,8 +41,8 @@ class Calendar {
   // Replaces every event with the file's (waiting for saves still running first). Weekly
   // events whose file keeps no record of what was told count everything before now as told.
   LoadOutcome load(const std::string& path);
-  // Takes the events as they are now and writes them off the frame; a save asked for while
-  // one runs follows it, with the events as they are then.
+  // Writes the events off the frame: the saver's thread copies them when the save starts, so
+  // a save asked for while one runs follows it with the events as they are then.
   void save();
   // Waits until every save asked for is on disk or has failed.
   void finish_saves();
@@ -62,11 +63,21 @@ class Calendar {
   std::vector<Event> snapshot() const;
   bool contains(const Event* event) const { return plans_.count(event) != 0; }
 
+  // Other calendars' entries, read-only: listed among the rows and told by the same scan.
+  // Null: none (the source outlives its use here; reset() forgets it).
+  void set_other_entries(OtherEntries* other);
+  // The rows of the list: the owl's events and the other entries.
+  std::size_t row_count() const { return events_.size() + (other_ ? other_->size() : 0); }
+  // An owl's event or another calendar's entry (what the due-event view can show).
+  bool knows(const Event* event) const { return contains(event) || (other_ && other_->contains(event)); }
+  // Where another calendar's entry comes from; null for the owl's own events.
+  const OtherEntryInfo* other_info(const Event* event) const { return other_ ? other_->info(event) : nullptr; }
+
   // Changes. Each plans the event anew and saves the calendar.
   // Null (refused, one line on stderr, full()) when the calendar holds kMaxLoadedEvents
   // already: the file stays within what a load reads back.
   const Event* add(const Event& event);
-  // The editor's confirm: `stored` takes the edited values (a weekly event given a new
+  // The editor's confirm: `target` takes the edited values (a weekly event given a new
   // schedule is told from today on).
   void replace(const Event* target, const Event& edited);
   void remove(const Event* target);
@@ -74,7 +85,7 @@ class Calendar {
   // Returns the minutes left as the view shows them.
   double see(const Event* target, const std::tm& now);
   // The view's dismiss: an appointment whose time has come is removed, a weekly occurrence
-  // told; saved either way.
+  // told; saved either way. (Another calendar's entry: see and dismiss go to its source.)
   void dismiss(const Event* target, const std::tm& now);
   // No events, nothing planned (tests).
   void clear();
@@ -114,6 +125,7 @@ class Calendar {
   void plan_all(const std::tm& now);
   void activate_due(std::int64_t now_s);
   void collect_notices(const std::tm& now, std::int64_t now_instant, std::int64_t now_s);
+  void collect_other_notices(const std::tm& now, std::int64_t now_instant);
   void note_clock(const std::tm& now, float reminder_seconds);
   void sort_rows(const std::tm& now);
   static bool row_before(const Event* a, const Event* b, const std::tm& now);
@@ -140,6 +152,7 @@ class Calendar {
   std::int64_t rows_day_ = 0;
   EventStore store_;
   std::unique_ptr<CalendarSaver> saver_;
+  OtherEntries* other_ = nullptr;
 };
 
 // The owl's calendar.

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -376,6 +377,14 @@ void advance_cursor_blink(EventEditorState& s, float dt) {
   s.ec = !s.ec;
 }
 
+float editor_seconds_to_next_change(const EventEditorState& s) {
+  float next = -1;
+  auto sooner = [&next](float seconds) { next = next < 0 ? seconds : std::min(next, seconds); };
+  if (s.bin.armed) sooner(std::max(0.0f, kDeleteConfirmSeconds - s.bin.armed_s));
+  if (s.edit_tf != 0) sooner(std::max(0.0f, kBlinkSeconds - s.ecte));
+  return next;
+}
+
 std::string interval_text(int remind_every) {
   switch (remind_every) {
     case 0: return "Ricordamelo ogni ora";
@@ -484,8 +493,21 @@ Transition event_editor_screen(const FrameInput& in) {
 
 void enter_due_event_view(const Event* stored) { view.shown = stored; }
 
+namespace {
+// Another calendar's entry: where it comes from, drawn under the date (and "all day" over the
+// time an all-day item is told at).
+constexpr float kSourceX = 17, kSourceY = 305;
+void other_calendar_lines(const OtherEntryInfo& info) {
+  glPrintText(kSourceX, kSourceY, kTextSize, false, "%s", other_calendar_line_text(info).c_str());
+}
+}  // namespace
+
+std::string other_calendar_line_text(const OtherEntryInfo& info) {
+  return (info.all_day ? "Tutto il giorno - da " : "Da ") + info.calendar_name.substr(0, 30);
+}
+
 Transition due_event_view_screen(const FrameInput& in) {
-  if (!view.shown || !calendar().contains(view.shown)) return Transition::go(Screen::kHome);
+  if (!view.shown || !calendar().knows(view.shown)) return Transition::go(Screen::kHome);
   const double left = calendar().see(view.shown, in.now);
   Event shown = *view.shown;
   type_tabs(in, shown, true);
@@ -497,5 +519,6 @@ Transition due_event_view_screen(const FrameInput& in) {
   HeldArrow held;
   draw_event_block(in, shown, left, true, held);
   draw_fields(in, shown, true);
+  if (const OtherEntryInfo* other = calendar().other_info(view.shown)) other_calendar_lines(*other);
   return Transition::stay();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "calendar/event.h"
+#include "calendar/other_entries.h"
 #include "engine/frame_input.h"
 #include "engine/input_queue.h"
 #include "shared/navigation.h"
@@ -90,9 +91,15 @@ void commit_draft(EventEditorState& editor);
 void advance_cursor_blink(EventEditorState& state, float dt);
 
 // The texts of the screen.
+// Seconds until the editor's picture changes with no input (the cursor's blink while a field
+// is typed in, the armed bin disarming), or a negative value when nothing would change.
+float editor_seconds_to_next_change(const EventEditorState& state);
+
 std::string interval_text(int remind_every);  // "" for a value outside 0..2
 std::string date_line_text(const Event& event, const std::tm& now, bool in_view);
 std::string time_line_text(const Event& event, double minutes_left, bool in_view);
+// The view's line of another calendar's entry: its calendar's name, and whether it is all-day.
+std::string other_calendar_line_text(const OtherEntryInfo& info);
 // A field as shown: its text or, when empty and not being edited, the placeholder; the
 // cursor "|" follows while it is being edited and the blink is visible.
 std::string field_display_text(const char* field, std::size_t size, const char* placeholder, bool editing,

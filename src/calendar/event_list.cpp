@@ -23,6 +23,9 @@ constexpr float kFirstTextY = 381;
 constexpr float kNameX = 18, kDateX = 283.5f, kTimeX = 390;
 constexpr float kAddLabelX = 372, kAddLabelY = 436.5f;
 constexpr float kTextSize = 10;
+// Another calendar's row: a small mark before its name (read-only, opens the due-event view).
+constexpr float kOtherMarkX = 6;
+constexpr const char* kOtherMark = "\xbb";  // Latin-1 right-pointing double angle
 
 EventListState state;
 
@@ -57,7 +60,7 @@ bool close_button(const FrameInput& in) {
 
 // The event of the clicked row, if a row showing an event was clicked.
 const Event* row_bars(const FrameInput& in) {
-  const std::size_t count = calendar().size();
+  const std::size_t count = calendar().row_count();
   const Event* clicked = nullptr;
   for (int r = 0; r < kListRows; ++r) {
     Button bar(in, 0, kFirstRowRect.x, row_y(r), kFirstRowRect.half_width, kFirstRowRect.half_height);
@@ -72,21 +75,23 @@ const Event* row_bars(const FrameInput& in) {
 
 void row_texts(const FrameInput& in) {
   white();
-  const std::size_t count = calendar().size();
+  const std::size_t count = calendar().row_count();
   for (int r = 0; r < kListRows; ++r) {
     const std::size_t index = static_cast<std::size_t>(r + state.swap);
     if (index >= count) break;
     const Event& event = calendar().row(index, in.now);
+    const OtherEntryInfo* other = calendar().other_info(&event);
     const float y = kFirstTextY - kRowPitch * static_cast<float>(r);
+    if (other) glPrintText(kOtherMarkX, y, kTextSize, false, "%s", kOtherMark);
     glPrintText(kNameX, y, kTextSize, false, "%s", list_name_text(event).c_str());
     glPrintText(kDateX, y, kTextSize, true, "%s", list_date_text(event, in.now).c_str());
-    glPrintText(kTimeX, y, kTextSize, true, "%s", list_time_text(event).c_str());
+    glPrintText(kTimeX, y, kTextSize, true, "%s", other && other->all_day ? "giorno" : list_time_text(event).c_str());
   }
 }
 
 // Grey arrows stay clickable; the clamp makes such a click change nothing.
 void scroll_arrows(const FrameInput& in) {
-  const std::size_t count = calendar().size();
+  const std::size_t count = calendar().row_count();
   Button up = make_button(in, button_arrow_u, kListUpRect);
   grey_when(state.swap == 0);
   up.Display(false);
@@ -148,7 +153,7 @@ Transition event_list_screen(const FrameInput& in) {
   white();
   draw_tabs(in);
   const bool adding = add_button(in);
-  state.swap = clamp_swap(state.swap, calendar().size());
+  state.swap = clamp_swap(state.swap, calendar().row_count());
   const bool closing = close_button(in);
   const Event* opened = row_bars(in);
   white();
@@ -157,6 +162,6 @@ Transition event_list_screen(const FrameInput& in) {
   scroll_arrows(in);
   if (adding) return Transition::go(Screen::kEditor);
   if (closing) return Transition::back();
-  if (opened) return Transition::go(Screen::kEditor, opened);
+  if (opened) return Transition::go(calendar().other_info(opened) ? Screen::kDueEventView : Screen::kEditor, opened);
   return Transition::stay();
 }

@@ -80,11 +80,36 @@ bool told_late(const Event& event, const std::tm& now) {
 
 double minutes_left(const Event& event, const std::tm& now) { return due_minutes_left(event, now); }
 
-bool notice_due(const Event& event, double left) {
-  if (left <= 0) return true;
-  if (left <= 30 && !event.notified_30) return true;
-  return left <= 60 && !event.notified_60;
+std::optional<std::size_t> mark_owed(const NoticeMarks& marks, double left) {
+  if (left <= 0) return kDueMark;
+  for (std::size_t i = marks.minutes_before.size(); i-- > 0;) {
+    if (left <= marks.minutes_before[i] && !(marks.seen & (1u << i))) return i;
+  }
+  return std::nullopt;
 }
+
+std::int64_t first_unseen_mark_s(const NoticeMarks& marks) {
+  for (std::size_t i = 0; i < marks.minutes_before.size(); ++i) {
+    if (!(marks.seen & (1u << i))) return static_cast<std::int64_t>(marks.minutes_before[i]) * 60;
+  }
+  return 0;
+}
+
+unsigned marks_passed(const NoticeMarks& marks, double left) {
+  unsigned passed = 0;
+  for (std::size_t i = 0; i < marks.minutes_before.size(); ++i) {
+    if (left <= marks.minutes_before[i]) passed |= 1u << i;
+  }
+  return passed;
+}
+
+namespace {
+NoticeMarks own_marks(const Event& event) {
+  return {kOwnMarks, (event.notified_60 ? 1u : 0u) | (event.notified_30 ? 2u : 0u)};
+}
+}  // namespace
+
+bool notice_due(const Event& event, double left) { return mark_owed(own_marks(event), left).has_value(); }
 
 namespace {
 
@@ -123,19 +148,18 @@ std::optional<NoticeKind> notice_owed(const Event& event, const std::tm& now, st
   if (event.type != kTypeAppointment && event.type != kTypeWeekly) return std::nullopt;
   if (event.type == kTypeAppointment && event.notified_due) return std::nullopt;
   const double left = notice_minutes_left(event, now, now_instant);
-  if (!notice_due(event, left)) return std::nullopt;
-  if (left <= 0) return event.type == kTypeWeekly && told_late(event, now) ? NoticeKind::kLate : NoticeKind::kDue;
-  return left <= 30 && !event.notified_30 ? NoticeKind::kThirty : NoticeKind::kSixty;
+  const std::optional<std::size_t> mark = mark_owed(own_marks(event), left);
+  if (!mark) return std::nullopt;
+  if (*mark == kDueMark)
+    return event.type == kTypeWeekly && told_late(event, now) ? NoticeKind::kLate : NoticeKind::kDue;
+  return *mark == 1 ? NoticeKind::kThirty : NoticeKind::kSixty;
 }
 
 std::int64_t next_notice_instant(const Event& event, const std::tm& now, std::int64_t now_instant) {
   if (event.type == kTypeAppointment && event.notified_due) return kNeverDue;
   const auto wall = due_wall(event, now, now_instant);
   if (!wall) return kNeverDue;
-  const std::int64_t due = instant_of_wall(*wall);
-  if (!event.notified_60) return due - 3600;
-  if (!event.notified_30) return due - 1800;
-  return due;
+  return instant_of_wall(*wall) - first_unseen_mark_s(own_marks(event));
 }
 
 void record_seen_notices(Event& event, double& left) {

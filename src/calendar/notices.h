@@ -10,14 +10,35 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "calendar/civil_time.h"
 
 struct Event;
 
 // The notices an event can be owed: 60 and 30 minutes before, when due, a weekly occurrence
-// that came while nobody looked (told late), and a reminder whose interval has run out.
-enum class NoticeKind { kSixty, kThirty, kDue, kLate, kReminder };
+// that came while nobody looked (told late), a reminder whose interval has run out; and for
+// another calendar's items, one of their own alarms before the start, and an all-day item's day.
+enum class NoticeKind { kSixty, kThirty, kDue, kLate, kReminder, kAlarm, kToday };
+
+// Where an item stands against its notices: the minutes before its due moment at which it is
+// told (largest first; the owl's own events 60 and 30), and which of them were seen (bit i for
+// minutes_before[i]). The due moment itself is always told.
+struct NoticeMarks {
+  std::span<const int> minutes_before;
+  unsigned seen = 0;
+};
+inline constexpr int kOwnMarks[] = {60, 30};
+inline constexpr std::size_t kDueMark = static_cast<std::size_t>(-1);
+// The one rule on marks, shared by the owl's events and other calendars' items: with
+// `minutes_left` to go, the nearest mark passed and not seen (its index), or kDueMark once the
+// moment has come; none while no mark has come or every one passed was seen.
+std::optional<std::size_t> mark_owed(const NoticeMarks& marks, double minutes_left);
+// Seconds before the due moment of the first notice still to come: the largest mark not seen,
+// else 0 (the moment itself).
+std::int64_t first_unseen_mark_s(const NoticeMarks& marks);
+// The marks passed with `minutes_left` to go (an overdue item passed them all), as seen bits.
+unsigned marks_passed(const NoticeMarks& marks, double minutes_left);
 
 // Minutes from the minute of `now` until the event falls due, between instants: an
 // appointment at its date and time, a weekly event at its occurrence to tell (negative once

@@ -16,6 +16,7 @@ struct InputState {
   bool held = false;         // the left button is down
   int window_width = 300, window_height = 300;
   bool warned_of_drop = false;  // one line for a burst, not one per lost byte
+  std::uint64_t serial = 0;     // counts every callback's input
 };
 InputState input;
 
@@ -27,20 +28,29 @@ void warn_dropped(const char* what) {
 
 }  // namespace
 
-void input_motion(float x, float y) { input.pointer_now = {x, y}; }
+void input_motion(float x, float y) {
+  input.pointer_now = {x, y};
+  ++input.serial;
+}
 
 void input_press() {
+  ++input.serial;
   input.held = true;
   if (!input.presses.press(input.pointer_now)) warn_dropped("clicks");
 }
 
-void input_release() { input.held = false; }
+void input_release() {
+  ++input.serial;
+  input.held = false;
+}
 
 void input_typed(std::uint8_t byte) {
+  ++input.serial;
   if (!input.typed.push(byte)) warn_dropped("typed characters");
 }
 
 void input_window_size(int width, int height) {
+  ++input.serial;
   input.window_width = width > 0 ? width : 1;
   input.window_height = height > 0 ? height : 1;
 }
@@ -72,6 +82,8 @@ void end_input_frame() {
   input.presses.end_frame();
   input.warned_of_drop = false;
 }
+
+std::uint64_t input_serial() { return input.serial; }
 
 bool click_waiting() { return input.presses.click() != nullptr; }
 

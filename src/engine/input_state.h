@@ -28,6 +28,9 @@ FrameInput begin_input_frame();
 void end_input_frame();
 // The pointer as it is now (between frames), window pixels; and the window size.
 FrameInput current_pointer();
+// Grows with every input the callbacks hand over: a frame that noted it can tell whether any
+// came since.
+std::uint64_t input_serial();
 // Whether a click waits for the next frame.
 bool click_waiting();
 

@@ -24,6 +24,11 @@ void force_whole_frame() {
 bool partial_present_in_use() { return partial_allowed && partial_present_available(); }
 
 bool present_retained_frame() {
+  if (dropping_frame()) {
+    finish_retained_frame(false, false);
+    damage_px = 0;
+    return false;
+  }
   if (!recording_frame()) return false;  // the frame was presented already, by a frame run inside it
   const bool partial = partial_present_in_use() && !swap_requested;
   const DamageRegion damage = finish_retained_frame(whole_requested, partial);
@@ -42,6 +47,8 @@ bool present_retained_frame() {
   ++presents;
   return true;
 }
+
+bool whole_frame_pending() { return whole_requested; }
 
 long last_frame_damage_px() { return damage_px; }
 

@@ -11,6 +11,9 @@ void force_whole_frame();
 // false, having drawn and presented nothing, when the frame equals the last presented one
 // (or when nothing is being recorded: a frame run inside it presented already).
 bool present_retained_frame();
+// A whole frame is asked for (exposure, resize, the back buffer a swap left): no frame may be
+// dropped as unchanged until it is drawn.
+bool whole_frame_pending();
 // Window pixels drawn by the last finished frame (0 when it changed nothing).
 long last_frame_damage_px();
 // Frames presented since start-up.

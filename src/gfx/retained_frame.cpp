@@ -13,7 +13,9 @@ namespace {
 FrameRecord records[2];
 int recording_index = 0;  // records[recording_index] is recorded; the other is the last presented
 bool recording = false;
+bool dropping = false;
 bool have_presented = false;
+unsigned long finished = 0;
 
 FrameRecord& recorded() { return records[recording_index]; }
 FrameRecord& presented() { return records[1 - recording_index]; }
@@ -442,7 +444,7 @@ PixelRect damage_between(const FrameRecord& before, const FrameRecord& after) {
 }
 
 void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int count) {
-  if (count <= 0) return;
+  if (count <= 0 || dropping) return;
   if (recording) {
     recorded().add(current_draw_state(mode), xyz, st, static_cast<std::size_t>(count));
     return;
@@ -456,7 +458,7 @@ void DrawVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* st, int co
 }
 
 void DrawColouredVertexArrays(GLenum mode, const GLfloat* xyz, const GLfloat* rgba, int count) {
-  if (count <= 0) return;
+  if (count <= 0 || dropping) return;
   if (recording) {
     const std::vector<GLfloat> no_coords(static_cast<std::size_t>(count) * 2, 0.0f);
     recorded().add(current_draw_state(mode), xyz, no_coords.data(), static_cast<std::size_t>(count), rgba);
@@ -475,16 +477,32 @@ void begin_retained_frame() {
   recorded().clear();
   recorded().viewport = current_viewport();
   recording = true;
+  dropping = false;  // a frame begun afresh inside a dropped one (its screen left) is drawn
 }
 
 bool recording_frame() { return recording; }
+
+void drop_retained_frame() {
+  if (!recording) return;
+  recording = false;
+  dropping = true;
+}
+
+bool dropping_frame() { return dropping; }
+
+unsigned long retained_frames_finished() { return finished; }
 
 void mark_static_layers() {
   if (recording) recorded().static_count = recorded().draws.size();
 }
 
 DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
+  if (dropping) {
+    dropping = false;
+    return {};
+  }
   recording = false;
+  ++finished;
   const FrameRecord& frame = recorded();
   if (whole) composed.valid = false;  // textures may have changed under their names
   DamageRegion damage =

@@ -110,6 +110,13 @@ bool recording_frame();
 // replaces them wherever the frame is drawn again, until they or the window's size change.
 // Does nothing outside a recording.
 void mark_static_layers();
+// The frame recorded so far shows nothing new (its screen decided before drawing): the rest
+// of its draws go nowhere, and finishing it draws and presents nothing; the last presented
+// frame stays the one later frames are compared with.
+void drop_retained_frame();
+bool dropping_frame();
+// Frames finished (drawn or found unchanged) since start-up; a dropped frame does not count.
+unsigned long retained_frames_finished();
 // Ends the recording and brings the back buffer up to date: clears the damaged region to
 // the current clear colour and draws the list again inside it. With whole set, or on the
 // first frame, the whole viewport counts as damaged; when the back buffer has not kept the

@@ -79,6 +79,7 @@ std::string notice_body(const Event& event, NoticeKind kind, double minutes) {
     case NoticeKind::kDue:
     case NoticeKind::kLate: return name + ": è ora";
     case NoticeKind::kReminder: return name + ": promemoria";
+    case NoticeKind::kToday: return name + ": oggi";
     default: break;
   }
   const long whole = minutes < 1 ? 1 : static_cast<long>(minutes);

@@ -139,6 +139,8 @@ Transition home_menu(const FrameInput& in, SceneClocks clocks, bool something_du
 
 const char* last_hover_label() { return state.hover_label; }
 
+bool home_hover_suppressed() { return state.hover_suppressed; }
+
 void reset_home_menu_state() { state = HomeMenuState{}; }
 
 std::string clock_line_text(const std::tm& now) {

@@ -48,6 +48,7 @@ struct HomeMenuState {
 };
 void reset_home_menu_state();
 
+bool home_hover_suppressed();
 // The label the last menu frame showed beside the pointer ("" for none).
 const char* last_hover_label();
 

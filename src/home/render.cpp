@@ -12,6 +12,8 @@
 #include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "fx/vortex_fx.h"
+#include "gfx/frame_present.h"
 #include "gfx/retained_frame.h"
 #include "home/due_event_watcher.h"
 #include "home/home_menu.h"
@@ -105,6 +107,74 @@ void draw_thought_cloud(float bt) {
   draw_shape(circle, 33, 154 + 2.5f * std::sin(4 * bt + 2), 10, 10);
 }
 
+// Everything the scene's picture depends on, taken before anything is drawn: two frames of
+// equal keys draw the same picture.
+struct SceneKey {
+  int window_width, window_height;
+  float pointer_x, pointer_y;
+  bool click, held, hover_suppressed, sound_on, save_failed;
+  int anim;
+  bool close_eyes, look_ahead, question_offered, something_due;
+  float breath, left_x, left_y, right_x, right_y, slow_bt;
+  const void* bubble_event;
+  std::size_t due;
+  int sec, min, hour, mday, mon, year, wday;
+  bool operator==(const SceneKey&) const = default;
+};
+
+SceneKey scene_key(const FrameInput& in, const OwlState& s, const PupilOffsets& eyes, bool look_ahead, float breath,
+                   float slow_bt, std::size_t due) {
+  SceneKey k{};
+  k.window_width = in.window_width;
+  k.window_height = in.window_height;
+  k.pointer_x = in.pointer_x;
+  k.pointer_y = in.pointer_y;
+  k.click = in.click;
+  k.held = in.held;
+  k.hover_suppressed = home_hover_suppressed();
+  k.sound_on = enable_sfx;
+  k.save_failed = calendar().save_failed();
+  k.anim = s.anim;
+  k.close_eyes = s.close_eyes;
+  k.look_ahead = look_ahead;
+  k.question_offered = s.question_offered;
+  k.something_due = s.something_due;
+  k.breath = breath;
+  k.left_x = eyes.left.x;
+  k.left_y = eyes.left.y;
+  k.right_x = eyes.right.x;
+  k.right_y = eyes.right.y;
+  k.bubble_event = calendar().bubble_event();
+  // Only the cloud, the bubble and the badge move with the slow clock.
+  const bool bobbing = s.something_due || s.question_offered || due > 0 || k.bubble_event;
+  k.slow_bt = bobbing ? slow_bt : 0;
+  k.due = due;
+  k.sec = in.now.tm_sec;
+  k.min = in.now.tm_min;
+  k.hour = in.now.tm_hour;
+  k.mday = in.now.tm_mday;
+  k.mon = in.now.tm_mon;
+  k.year = in.now.tm_year;
+  k.wday = in.now.tm_wday;
+  return k;
+}
+
+SceneKey last_key;
+unsigned long last_key_frame = ~0ul;  // the retained frame drawn with last_key
+
+// Whether this frame would draw what the last finished frame drew: only then is it dropped.
+// Particles move every frame, and a frame that must be whole (exposed, resized) is drawn.
+bool picture_unchanged(const SceneKey& key, const OwlState& s) {
+  const bool moving_particles =
+      smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 || plan_effects(s).sleep || plan_effects(s).smoke;
+  const bool same = last_key_frame == retained_frames_finished() && key == last_key;
+  if (same && !moving_particles && recording_frame() && !whole_frame_pending()) return true;
+  // Drawn: the frame about to finish is the one this key describes.
+  last_key = key;
+  last_key_frame = retained_frames_finished() + 1;
+  return false;
+}
+
 }  // namespace
 
 Transition Render(const FrameInput& in) {
@@ -115,6 +185,18 @@ Transition Render(const FrameInput& in) {
   // has always seen them (s.something_due holds the last frame's finding until the end).
   const std::size_t due = calendar().notices().size();
   Transition next;
+  // The owl decides first, so a frame that would draw the same picture is dropped before
+  // anything is drawn; the rest of the frame still acts (menu clicks, timers, sounds).
+  glPushMatrix();
+  glTranslatef(kOwlX, kOwlY, 0);
+  const vector3f pointer_pos = map_desktop_pointer(s);
+  glPopMatrix();
+  float breath = advance_breath(s, dt);
+  const PupilOffsets eyes = pupil_offsets(pointer_pos, breath);
+  bool look_ahead = false;
+  update_owl_behaviour(s, pointer_pos, look_ahead, breath, dt);
+  const float slow_bt = slow_motion_clock(s.bt, s.laugh);
+  if (picture_unchanged(scene_key(in, s, eyes, look_ahead, breath, slow_bt, due), s)) drop_retained_frame();
   draw_backdrop();
   begin_blending();
   draw_tree();
@@ -122,14 +204,8 @@ Transition Render(const FrameInput& in) {
   // clang-format off
   glPushMatrix();
     glTranslatef(kOwlX, kOwlY, 0);
-    const vector3f pointer_pos = map_desktop_pointer(s);
-    float breath = advance_breath(s, dt);
-    const PupilOffsets eyes = pupil_offsets(pointer_pos, breath);
-    bool look_ahead = false;
-    update_owl_behaviour(s, pointer_pos, look_ahead, breath, dt);
     draw_owl(s, eyes, look_ahead, breath);
     if (s.question_offered) DrawRectCropped(hat, kOwlFrame, kHatHeight, breath);
-    const float slow_bt = slow_motion_clock(s.bt, s.laugh);
     if (s.something_due || s.question_offered) draw_thought_cloud(slow_bt);
     // The menu, the bubble and the badge.
     const SceneClocks clocks{s.bt, s.laugh, s.lte};

@@ -62,6 +62,11 @@ std::optional<std::string> apply_line(std::string_view line, Settings& settings)
     settings.position = position;
     return std::nullopt;
   }
+  if (key == "calendar") {
+    if (value.empty()) return "calendar needs the path of a folder or an .ics file";
+    settings.calendars.emplace_back(value);
+    return std::nullopt;
+  }
   if (bool* target = switch_named(settings, key)) {
     const std::optional<bool> on = parse_switch(value);
     if (!on) return std::string(key) + " must be on or off";
@@ -101,6 +106,7 @@ std::string format_settings(const Settings& settings) {
   out << "above = " << on_off(settings.above) << "\n";
   out << "all_workspaces = " << on_off(settings.all_workspaces) << "\n";
   out << "skip_taskbar = " << on_off(settings.skip_taskbar) << "\n";
+  for (const std::string& path : settings.calendars) out << "calendar = " << path << "\n";
   return out.str();
 }
 

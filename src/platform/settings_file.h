@@ -1,12 +1,13 @@
 // The user's settings file: where the window was left, whether sound effects are on, and the
-// options that keep the owl out of the way. Lines of "key = value"; '#' starts a comment.
-// Environment variables override what the file says for the run, without being written back
+// options that keep the owl out of the way, and the other calendars it reads. Lines of "key = value"; '#' starts a
+// comment. Environment variables override what the file says for the run, without being written back
 // (program_settings.h).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct WindowPosition {
   int x = 0, y = 0;  // top-left corner of the window's frame on the desktop, pixels
@@ -19,6 +20,9 @@ struct Settings {
   bool above = false;                      // kept above other windows
   bool all_workspaces = false;             // shown on every workspace
   bool skip_taskbar = false;               // left out of the taskbar and pager
+  // "calendar = PATH" lines, in order: other calendars read (never written), each a folder of
+  // .ics files (one item a file, as vdirsyncer keeps them) or one .ics file.
+  std::vector<std::string> calendars;
   bool operator==(const Settings&) const = default;
 };
 

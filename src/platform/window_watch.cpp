@@ -1,14 +1,17 @@
-// Exposure, visibility, size and mapping of the program's window, from a connection of its own.
+// The window and the desktop pointer, watched on a connection of the program's own.
 #include "platform/window_watch.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 namespace {
 
 Display* watch_display = nullptr;
 bool watching = false;
 int last_width = -1, last_height = -1;
+int xi_opcode = -1;  // the XInput extension's major opcode, -1 when raw motion is not listened to
+bool wiped = false, place_changed = true, destroyed = false;
 
 bool wipes_pixels(const XEvent& event) {
   switch (event.type) {
@@ -26,6 +29,30 @@ bool wipes_pixels(const XEvent& event) {
   }
 }
 
+// Raw motion from every pointer device, on the root: what a pointer anywhere on the desktop does.
+void listen_to_raw_motion(Display* display) {
+  int event_base = 0, error_base = 0, opcode = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base)) return;
+  int major = 2, minor = 0;
+  if (XIQueryVersion(display, &major, &minor) != Success || major < 2) return;
+  unsigned char mask_bits[XIMaskLen(XI_RawMotion)] = {};
+  XISetMask(mask_bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, sizeof mask_bits, mask_bits};
+  if (XISelectEvents(display, DefaultRootWindow(display), &mask, 1) != Success) return;
+  xi_opcode = opcode;
+}
+
+void note(XEvent& event) {
+  if (event.type == GenericEvent && event.xcookie.extension == xi_opcode) {
+    // Only that it moved matters; the place is asked once, when it is wanted.
+    place_changed = true;
+    return;
+  }
+  if (event.type == ConfigureNotify) place_changed = true;
+  if (event.type == DestroyNotify) destroyed = true;
+  wiped = wipes_pixels(event) || wiped;
+}
+
 }  // namespace
 
 void watch_window(unsigned long window) {
@@ -37,18 +64,45 @@ void watch_window(unsigned long window) {
   if (!watch_display) return;
   // Exposure and these notifications may be selected by any number of clients at once.
   XSelectInput(watch_display, static_cast<Window>(window), ExposureMask | VisibilityChangeMask | StructureNotifyMask);
+  listen_to_raw_motion(watch_display);
   XFlush(watch_display);
 }
 
-bool take_window_wiped() {
-  if (!watch_display) return false;
-  bool wiped = false;
+void pump_window_watch() {
+  if (!watch_display) return;
   while (XPending(watch_display) > 0) {
     XEvent event;
     XNextEvent(watch_display, &event);
-    wiped = wiped || wipes_pixels(event);
+    note(event);
   }
+}
+
+bool take_window_wiped() {
+  pump_window_watch();
+  const bool was = wiped;
+  wiped = false;
+  return was;
+}
+
+bool window_wipe_pending() {
+  pump_window_watch();
   return wiped;
 }
+
+bool take_pointer_place_changed() {
+  pump_window_watch();
+  const bool was = place_changed || xi_opcode < 0;
+  place_changed = false;
+  return was;
+}
+
+bool pointer_motion_listened() { return xi_opcode >= 0; }
+
+bool window_destroy_seen() {
+  pump_window_watch();
+  return destroyed;
+}
+
+int window_watch_fd() { return watch_display ? ConnectionNumber(watch_display) : -1; }
 
 unsigned long current_window_id() { return glXGetCurrentDrawable(); }

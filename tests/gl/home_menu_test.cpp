@@ -25,6 +25,7 @@
 #include "home/owl_behaviour.h"
 #include "platform/browser.h"
 #include "platform/local_time.h"
+#include "platform/program_settings.h"
 #include "quiz/question.h"
 #include "quiz/quiz_screen.h"
 #include "shared/layout.h"
@@ -50,7 +51,9 @@ class HomeMenu : public testing::Test {
     std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record_.string()
                           << "'; done\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    setenv("PENNUZZO_OPENER", opener.c_str(), 1);
+    ProgramSettings settings = program_settings();
+    settings.opener = opener.string();
+    use_program_settings(settings);
     std::filesystem::remove("/tmp/pennuzzo-shell-ran");
     static const GLuint white_icon = make_solid_texture(255, 255, 255);
     for (GLuint& icon : icns) saved_icons_[&icon - icns] = icon, icon = white_icon;

@@ -283,4 +283,41 @@ TEST_F(RetainedScreens, WhileThePointerMovesTheFramesBetweenTheCalmGridRedrawOnl
   EXPECT_GE(pupils_only, 6);
 }
 
+// The home scene decides before drawing: a frame whose picture would not change is dropped
+// (nothing recorded, compared or presented), and the window keeps the last frame's pixels.
+TEST_F(RetainedScreens, AHomeFrameThatWouldNotChangeIsDroppedBeforeItIsDrawn) {
+  for (const State& state : states()) {
+    if (state.name == "asleep" || state.name == "offer") continue;  // particles move every frame
+    if (state.name == "list" || state.name == "editor" || state.name == "quiz") continue;
+    run(state, true);
+    const Pixels last = read_back_buffer();
+    FrameInput still = last_input_;
+    still.dt = 0;
+    const unsigned long finished = retained_frames_finished();
+    const Pixels after = frame_retained(still);
+    EXPECT_EQ(retained_frames_finished(), finished) << state.name << ": the frame was recorded and compared";
+    EXPECT_EQ(compare(last, after).pixels, 0) << state.name;
+  }
+}
+
+// The calm owl breathes in steps: at 60 frames a second most frames show nothing new, and
+// those are dropped; the ones that show a step are drawn.
+TEST_F(RetainedScreens, TheCalmOwlDrawsOnlyTheFramesOfItsBreathingSteps) {
+  fresh_program_state();
+  force_whole_frame();
+  FrameInput in = input_at_screen(256, 256);
+  in.now = pinned_now();
+  in.pointer_x = in.pointer_y = -1000;
+  int drawn = 0, dropped = 0;
+  for (int i = 0; i < 120; ++i) {
+    in.dt = kFrameSeconds;
+    const unsigned long finished = retained_frames_finished();
+    frame_retained(in);
+    if (retained_frames_finished() == finished) ++dropped;
+    else ++drawn;
+  }
+  EXPECT_GT(dropped, drawn) << "drawn " << drawn;
+  EXPECT_GT(drawn, 3) << "the breathing stopped";
+}
+
 }  // namespace

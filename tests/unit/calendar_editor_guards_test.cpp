@@ -129,3 +129,45 @@ TEST_F(ExitSave, OnlyTheEditorSavesADraft) {
 }
 
 }  // namespace
+
+// The editor sleeps between frames until its next change: the cursor's blink while a field is
+// typed in, the armed bin's disarming, whichever comes first; nothing otherwise.
+TEST(EditorWake, ComesAtTheNextBlinkOrDisarmingAndNeverWithoutEither) {
+  struct Case {
+    const char* name;
+    int edit_tf;
+    float ecte;
+    bool armed;
+    float armed_s;
+    float expected;  // negative: no change comes by itself
+  };
+  const Case cases[] = {
+      {"nothing running", 0, 0.3f, false, 0, -1},
+      {"typing in the name", 1, 0.2f, false, 0, 0.3f},
+      {"typing in the description", 2, 0.5f, false, 0, 0},
+      {"bin armed", 0, 0.2f, true, 1, 2},
+      {"bin armed past its time", 0, 0, true, 3.5f, 0},
+      {"both: the blink first", 1, 0.1f, true, 1, 0.4f},
+      {"both: the disarming first", 1, 0.1f, true, 2.9f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    EventEditorState s;
+    s.edit_tf = c.edit_tf;
+    s.ecte = c.ecte;
+    s.bin.armed = c.armed;
+    s.bin.armed_s = c.armed_s;
+    const float wake = editor_seconds_to_next_change(s);
+    if (c.expected < 0) EXPECT_LT(wake, 0) << c.name;
+    else EXPECT_NEAR(wake, c.expected, 1e-5) << c.name;
+  }
+}
+
+// Woken when the blink is due, the frame that takes the real time since the last one toggles it.
+TEST(EditorWake, TheFrameAtTheWakeTogglesTheCursor) {
+  EventEditorState s;
+  s.edit_tf = 1;
+  s.ecte = 0.15f;
+  const bool before = s.ec;
+  advance_cursor_blink(s, editor_seconds_to_next_change(s) + 0.001f);
+  EXPECT_NE(s.ec, before);
+}
