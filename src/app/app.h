@@ -31,6 +31,11 @@ std::uint64_t sleeping_screen_wake_ns();
 
 // Toolkit callbacks.
 void reshape(int width, int height);
+// The window's side is held from `least` to `most` pixels, square: a window made larger or
+// out of shape from outside (xdotool windowsize, a window manager maximising) is asked back,
+// and nothing is drawn while it is larger than `most` (its buffers could not be had).
+void hold_window_size(int least, int most);
+bool window_over_size();
 void mouse(int x, int y);
 void mouse_event(int button, int state, int x, int y);
 // The pointer entering (GLUT_ENTERED) or leaving (GLUT_LEFT) the window.

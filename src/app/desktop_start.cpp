@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "calendar/event_store.h"
 #include "engine/texture.h"
 #include "home/desktop_notices.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int kBaseWindowSide = 300;
+// The largest window: larger ones cost the software renderer buffers of gigabytes.
+constexpr int kMostWindowSide = 8 * kBaseWindowSide;
 constexpr unsigned kMoveQuietMs = 300;
 constexpr unsigned kSettleMs = 1000;  // the window manager has placed the window by then
 constexpr const char* kTitle = "Pennuzzo Assistant";
@@ -159,6 +162,20 @@ void set_icon_from_runtime_files() {
   set_desktop_notice_image(notice_picture(icon.data));
 }
 
+// The toolkit reads -geometry after us: its size is held to kMostWindowSide in place, and a
+// value that is none (no size and place, or a size of 0) is refused before Xlib sees it.
+bool hold_geometry_argument(char*& value) {
+  static std::string held;
+  const std::optional<std::string> usable = held_geometry(value, kMostWindowSide);
+  if (!usable) {
+    std::fprintf(stderr, "pennuzzo: -geometry \"%s\" is no window size and place (such as 300x300+10+10)\n", value);
+    return false;
+  }
+  held = *usable;
+  value = held.data();
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& command_line_calendars() { return command_line_calendar_paths; }
@@ -179,7 +196,9 @@ std::optional<int> handle_command_line(int argc, char** argv) {
     }
     const ToolkitOption* option = toolkit_option(argv[i]);
     if (option && (!option->takes_value || i + 1 < argc)) {
-      geometry_given = geometry_given || !std::strcmp(option->name, "-geometry");
+      const bool geometry = !std::strcmp(option->name, "-geometry");
+      geometry_given = geometry_given || geometry;
+      if (geometry && !hold_geometry_argument(argv[i + 1])) return 2;
       if (option->takes_value) ++i;
       continue;
     }
@@ -206,7 +225,7 @@ bool claim_calendar(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folders.data, error);
   }
-  const std::string lock_path = data_path(kLockFile);
+  const std::string lock_path = instance_lock_path(database_file(), kLockFile);
   calendar_lock = take_instance_lock(lock_path);
   if (calendar_lock.outcome == LockOutcome::unavailable) {
     // Without a lock the owl still runs: losing the guard is better than losing the owl.
@@ -267,7 +286,8 @@ void settle_window() {
         keep_place ? *effective.position : WindowPosition{(screen_w - window_side) / 2, (screen_h - window_side) / 2};
     place_window(*kept_position, window_side);
   }
-  keep_window_square(window_side / 4);
+  keep_window_square(window_side / 4, std::max(window_side, kMostWindowSide));
+  hold_window_size(window_side / 4, std::max(window_side, kMostWindowSide));
   ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
   record_instance_window(calendar_lock, desktop_window_id());
   glutPositionFunc(window_moved);

@@ -276,6 +276,7 @@ void leave_at_exit() {
 }
 
 void display() {
+  if (window_over_size()) return schedule_next_frame();  // asked back to its size: drawn then
   const std::uint64_t began_ns = monotonic_ns();
   const MatrixStackDepths depths = matrix_stack_depths();
   const Screen drawn = current_screen();

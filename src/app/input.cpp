@@ -2,6 +2,7 @@
 // PENNUZZO_DEBUG_INPUT=1 prints every click (with its screen point) and key to stderr.
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
@@ -28,7 +29,25 @@ void report_click() {
 }
 }  // namespace
 
+namespace {
+int least_side = 1, most_side = 1 << 30;
+bool over_size = false;
+}  // namespace
+
+void hold_window_size(int least, int most) {
+  least_side = least;
+  most_side = most;
+}
+
+bool window_over_size() { return over_size; }
+
 void reshape(int width, int height) {
+  over_size = width > most_side || height > most_side;
+  if (over_size || width != height) {
+    const int side = std::clamp(std::min(width, height), least_side, most_side);
+    glutReshapeWindow(side, side);
+  }
+  if (over_size) return;
   input_window_size(width, height);
   force_whole_frame();
   glViewport(0, 0, width, height);

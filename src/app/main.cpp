@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/desktop_start.h"
+#include "app/quit_watch.h"
 #include "audio/audio_engine.h"
 #include "home/desktop_notices.h"
 #include "platform/display_loss.h"
@@ -29,7 +30,19 @@ void check_leaks_while_libraries_are_loaded() {
   if (__lsan_do_leak_check) __lsan_do_leak_check();
 }
 
-void on_terminate_signal(int) { request_quit(); }
+void on_terminate_signal(int) {
+  request_quit();
+  quit_signal_arrived();
+}
+
+// First thing: a SIGTERM or SIGHUP during the start ends the owl as asked (status 0, once the
+// event loop runs), not through the signal's default action.
+void end_as_asked_on_termination_signals() {
+  start_quit_watch();
+  std::signal(SIGTERM, on_terminate_signal);
+  std::signal(SIGINT, on_terminate_signal);
+  std::signal(SIGHUP, on_terminate_signal);  // the terminal or session went away: end as asked
+}
 
 void create_window() {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
@@ -55,11 +68,13 @@ void ignore_write_signals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  end_as_asked_on_termination_signals();
   ignore_write_signals();
   if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
   if (!claim_calendar(argc, argv)) return 0;
   use_one_render_thread_unless_asked();
   glutInit(&argc, argv);
+  std::atexit(note_exit_work_done);  // runs before the toolkit's handler, after all others
   start_preparing_icon();
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   create_window();
@@ -78,11 +93,8 @@ int main(int argc, char** argv) {
   // a save still running is finished.
   std::atexit(leave_at_exit);
   configure_frame_pacing_from_environment();
-  std::signal(SIGTERM, on_terminate_signal);
-  std::signal(SIGINT, on_terminate_signal);
   std::signal(SIGUSR1, on_counters_signal);
   set_desktop_notices(desktop_notices_setting());
-  std::signal(SIGHUP, on_terminate_signal);  // the terminal or session went away: end as asked
   end_normally_when_display_is_lost();
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
@@ -93,5 +105,5 @@ int main(int argc, char** argv) {
   glutMotionFunc(mouse);
   glutEntryFunc(pointer_entry);
   glutMainLoop();
-  return 0;
+  end_program();
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/quit_watch.h"
 #include "engine/input_state.h"
 #include "home/home_calm.h"
 #include "home/owl_behaviour.h"
@@ -128,7 +129,8 @@ void schedule_next_frame() {
 }
 
 void pace_idle() {
-  if (quit_requested) std::exit(0);  // the exit handlers close the audio device
+  note_event_loop_running();
+  if (quit_requested) end_program();  // the exit handlers close the audio device
   const std::uint64_t now = monotonic_ns();
   end_when_window_destroyed();
   between_frames(now);

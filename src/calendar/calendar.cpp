@@ -40,7 +40,11 @@ class CalendarSaver {
   }
 
   bool failed() const { return failed_.load(); }
-  void forget_failure() { failed_.store(false); }
+  bool kept_other_file() const { return kept_other_file_.load(); }
+  void forget_failure() {
+    failed_.store(false);
+    kept_other_file_.store(false);
+  }
 
   // Whatever is still to be saved is saved before the thread ends.
   void stop() {
@@ -64,6 +68,7 @@ class CalendarSaver {
       lock.unlock();
       const bool saved = store_.save(snapshot_(reminder_clock));
       failed_.store(!saved);
+      if (store_.kept_other_file()) kept_other_file_.store(true);
       if (saved && reporting_saves()) std::fprintf(stderr, "pennuzzo: calendar saved\n");
       lock.lock();
       busy_ = false;
@@ -81,6 +86,7 @@ class CalendarSaver {
   bool busy_ = false;
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
+  std::atomic<bool> kept_other_file_{false};
   std::thread thread_;
 };
 
@@ -124,6 +130,8 @@ void Calendar::finish_saves() { saver_->wait_idle(); }
 
 bool Calendar::save_failed() const { return saver_->failed(); }
 
+bool Calendar::kept_other_file() const { return saver_->kept_other_file(); }
+
 std::vector<Event> Calendar::snapshot() const { return snapshot_at(reminder_clock_); }
 
 // On the saver's thread: the frame thread changes events and the plans' keys only under the
@@ -161,6 +169,13 @@ void drop_notices_of(std::vector<Notice>& notices, const Event* event) {
 }  // namespace
 
 const Event* Calendar::add(const Event& event) {
+  if (events_.size() >= kMaxLoadedEvents) {
+    if (!full_)
+      std::fprintf(stderr, "pennuzzo: the calendar holds %zu events, the most a file keeps; nothing added\n",
+                   events_.size());
+    full_ = true;
+    return nullptr;
+  }
   const std::tm now = local_time_now();
   {
     std::lock_guard lock(events_mutex_);
@@ -206,12 +221,14 @@ void Calendar::remove(const Event* target) {
   erase_row(event);
   drop_notices_of(notices_, event);
   forget_snooze(event);
+  snooze_rounds_.erase(event);
   {
     std::lock_guard lock(events_mutex_);
     const auto at = plan_of(event).at;
     plans_.erase(event);
     events_.erase(at);
   }
+  full_ = false;
   save();
 }
 
@@ -271,9 +288,11 @@ void Calendar::clear() {
   active_.clear();
   notices_.clear();
   snoozes_.clear();
+  snooze_rounds_.clear();
   rows_.clear();
   rows_sorted_ = false;
   clock_known_ = false;
+  full_ = false;
 }
 
 void Calendar::reset() {
@@ -349,6 +368,11 @@ void Calendar::plan_all(const std::tm& now) {
     p.scheduled = p.active = false;
     plan(event, now, now_instant);
   }
+}
+
+void Calendar::replan() {
+  plan_all(local_time_now());
+  rows_sorted_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,9 +547,15 @@ void rearm_snoozed(Event& event, NoticeKind kind) {
 }
 }  // namespace
 
+unsigned Calendar::snooze_rounds(const Event* target) const {
+  const auto found = snooze_rounds_.find(target);
+  return found == snooze_rounds_.end() ? 0 : found->second;
+}
+
 void Calendar::snooze(const Event* target, NoticeKind kind, const std::tm& now, int minutes) {
   Event* event = stored(target);
   if (!event || minutes <= 0) return;
+  ++snooze_rounds_[event];
   const std::int64_t now_instant = instant_of(now);
   const std::int64_t now_s = instant_with_seconds(now, now_instant);
   std::int64_t until_s = now_s + std::min<std::int64_t>(minutes, kLongestSnoozeSeconds / 60) * 60;

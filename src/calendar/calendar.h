@@ -48,6 +48,11 @@ class Calendar {
   void finish_saves();
   // Whether the latest finished save failed (until one succeeds).
   bool save_failed() const;
+  // Whether a save has kept another program's file aside, under a dated name (for the run).
+  bool kept_other_file() const;
+  // Whether an add was refused because the calendar holds as many events as a file may
+  // (kMaxLoadedEvents), until one is removed.
+  bool full() const { return full_; }
 
   // The events in the list's order: reminders first, then by when they next fall due. Sorted
   // when the calendar changes or the day does, not on every call.
@@ -69,6 +74,8 @@ class Calendar {
   const OtherEntryInfo* other_info(const Event* event) const { return other_ ? other_->info(event) : nullptr; }
 
   // Changes. Each plans the event anew and saves the calendar.
+  // Null (refused, one line on stderr, full()) when the calendar holds kMaxLoadedEvents
+  // already: the file stays within what a load reads back.
   const Event* add(const Event& event);
   // The editor's confirm: `target` takes the edited values (a weekly event given a new
   // schedule is told from today on).
@@ -93,6 +100,9 @@ class Calendar {
   // clock moved by more than a minute against that real time plans every event again.
   const std::vector<Notice>& scan(const std::tm& now, float reminder_seconds);
   const std::vector<Notice>& notices() const { return notices_; }
+  // The local time's rules changed (the system's time zone): every event is planned anew
+  // and the rows sorted again.
+  void replan();
   // The event the bubble opens: the frontmost appointment or weekly event owed a notice,
   // else the frontmost reminder; null when nothing is.
   const Event* bubble_event() const { return notices_.empty() ? nullptr : notices_.front().event; }
@@ -101,6 +111,9 @@ class Calendar {
   // time comes back by that time at the latest), then comes again as a new notice. The
   // event's record is left as it was before the view saw it; held in memory only.
   void snooze(const Event* target, NoticeKind kind, const std::tm& now, int minutes);
+  // How many times `target`'s notices were snoozed: a notice back from a snooze is a new one,
+  // also to what remembers the notices already sent for an occurrence.
+  unsigned snooze_rounds(const Event* target) const;
   // The last scan's notice of `target`, if it has one.
   const Notice* notice_of(const Event* target) const;
 
@@ -148,9 +161,11 @@ class Calendar {
     std::int64_t until_s;  // wall-clock instant, seconds
   };
   std::unordered_map<const Event*, Snooze> snoozes_;
+  std::unordered_map<const Event*, unsigned> snooze_rounds_;
   double reminder_clock_ = 0;  // real seconds counted by the scans
   std::uint64_t next_position_ = 0;
   bool clock_known_ = false;
+  bool full_ = false;
   std::int64_t last_wall_s_ = 0;
   std::vector<const Event*> rows_;
   bool rows_sorted_ = false;

@@ -74,8 +74,9 @@ bool write_events_file(std::span<const Event> list, const std::string& path, std
     return false;
   }
   // The calendar is written by the same atomic writer as the settings: through a symlink
-  // its real target is replaced, beside itself, and the file keeps its identity.
-  return write_file_atomically(path, encode_events(list), 0666, why);
+  // its real target is replaced, beside itself, and the file keeps its identity. A new
+  // calendar is private, as the settings are.
+  return write_file_atomically(path, encode_events(list), 0600, why);
 }
 
 // A save killed midway leaves its temporary file beside the database; the saver's process is
@@ -118,6 +119,31 @@ bool keep_damaged_file(const std::string& path, std::string* why) {
 
 std::string database_file() { return data_path(kDatabaseFile); }
 
+bool FileIdentity::operator==(const FileIdentity& other) const {
+  if (exists != other.exists) return false;
+  return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                     modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
+}
+
+FileIdentity identity_of_file(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+namespace {
+
+// A link to nothing (a synced folder not there yet): a calendar that cannot be read, not a
+// missing one, so that the first save does not make its target hold only the new events.
+bool is_dangling_link(const std::string& path, std::string* why) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  *why = "a symbolic link to " + resolve_symlink_chain(path) + ", which is not there";
+  return true;
+}
+
+}  // namespace
+
 LoadOutcome EventStore::load(const std::string& path, std::list<Event>& into) {
   remove_abandoned_temp_files(resolve_symlink_chain(path));
   into.clear();
@@ -131,11 +157,13 @@ LoadOutcome EventStore::load(const std::string& path, std::list<Event>& into) {
     if (why.empty()) why = damage;
     arm_reminders(into);
     outcome = why.empty() ? LoadOutcome::kClean : LoadOutcome::kDamaged;
-  } else if (opened != OpenResult::kMissing) {
+  } else if (opened != OpenResult::kMissing || is_dangling_link(path, &why)) {
     outcome = LoadOutcome::kUnreadable;
   }
   path_ = std::filesystem::absolute(path).string();
   outcome_ = outcome;
+  known_ = identity_of_file(path_);
+  kept_other_file_ = false;
   if (outcome == LoadOutcome::kDamaged || outcome == LoadOutcome::kUnreadable)
     std::fprintf(stderr, "pennuzzo: %s: %s; loaded %zu events%s\n", path.c_str(), why.c_str(), into.size(),
                  closing_words(outcome));
@@ -150,8 +178,26 @@ bool EventStore::save_checked(std::span<const Event> events, std::string* why) {
   if (outcome_ == LoadOutcome::kDamaged) {
     if (!keep_damaged_file(path_, why)) return false;
     outcome_ = LoadOutcome::kClean;  // kept: later saves replace it as usual
+  } else if (!keep_other_file(why)) {
+    return false;
   }
-  return write_events_file(events, path_, why);
+  if (!write_events_file(events, path_, why)) return false;
+  known_ = identity_of_file(path_);
+  return true;
+}
+
+// Someone else's calendar in place of ours is kept under a dated name before ours replaces it.
+bool EventStore::keep_other_file(std::string* why) {
+  const FileIdentity now = identity_of_file(path_);
+  if (!now.exists || now == known_) return true;
+  const std::string real = resolve_symlink_chain(path_);
+  const std::string kept = keep_copy(real, "replaced", local_time_now(), why);
+  if (kept.empty()) return why->empty();
+  std::fprintf(stderr, "pennuzzo: %s was changed by another program; that file is kept as %s\n", path_.c_str(),
+               kept.c_str());
+  known_ = now;
+  kept_other_file_ = true;
+  return true;
 }
 
 bool EventStore::save(std::span<const Event> events) {

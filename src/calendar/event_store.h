@@ -3,6 +3,9 @@
 // a dated name before it is first replaced, an unreadable one is never replaced.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <list>
 #include <span>
 #include <string>
@@ -16,8 +19,21 @@ enum class LoadOutcome {
   kClean,       // every byte read as records
   kMissing,     // no file: an empty list, and the first save creates it
   kDamaged,     // read, but not cleanly: the first save keeps the old file under a dated name
-  kUnreadable,  // there but not readable (permissions, a FIFO or folder in its place): never saved over
+  kUnreadable,  // there but not readable (permissions, a FIFO or folder in its place, a link to
+                // nothing): never saved over
 };
+
+// What tells one file from another at a path (links followed): which file it is, and its size
+// and modification time, which change when it is written in place.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::timespec modified{};
+  bool operator==(const FileIdentity& other) const;
+};
+FileIdentity identity_of_file(const std::string& path);
 
 // The calendar's path: database.bin in the user's data folder (platform/runtime_files.h).
 std::string database_file();
@@ -31,16 +47,23 @@ class EventStore {
   // given kLoadedReminderTimer; damage is reported on one stderr line. Later saves go to `path`.
   LoadOutcome load(const std::string& path, std::list<Event>& into);
   // Replaces the file with `events` (see write_events_file); a damaged file is kept first, an
-  // unreadable one never replaced. A failed save keeps the old file and prints one line on
-  // stderr. Returns whether it saved.
+  // unreadable one never replaced, and a file that is not the one loaded or last saved (a
+  // backup restored, another program's write) is kept under a dated name first, with one
+  // line on stderr. A failed save keeps the old file and prints one line on stderr. Returns
+  // whether it saved.
   bool save(std::span<const Event> events);
   bool save(const std::list<Event>& events) { return save(std::vector<Event>(events.begin(), events.end())); }
   const std::string& path() const { return path_; }
+  // Whether a save has kept another program's file aside (since the load).
+  bool kept_other_file() const { return kept_other_file_; }
 
  private:
   bool save_checked(std::span<const Event> events, std::string* why);
+  bool keep_other_file(std::string* why);
   std::string path_;
   LoadOutcome outcome_ = LoadOutcome::kMissing;
+  FileIdentity known_;  // the file as the load found it or the latest save left it
+  bool kept_other_file_ = false;
 };
 
 // Writes `list` to `path` through a temporary file beside it, renamed over it once it is on

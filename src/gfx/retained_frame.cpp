@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -181,7 +182,7 @@ bool fits_in_a_texture(const PixelRect& v) {
 }
 
 // Draws the frame's static layers over the whole viewport and keeps the result as a texture.
-void compose_static_layers(const FrameRecord& frame) {
+bool compose_static_layers(const FrameRecord& frame) {
   SavedGlState saved;
   const PixelRect& v = frame.viewport;
   scissor_to(v);
@@ -196,7 +197,12 @@ void compose_static_layers(const FrameRecord& frame) {
   // Read back and uploaded rather than copied inside GL: the software renderer's copy path
   // builds shaders of its own, which cost megabytes for the life of the program.
   const int width = v.x1 - v.x0, height = v.y1 - v.y0;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  std::vector<unsigned char> pixels;
+  try {
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory for the copy: the frame is drawn whole instead
+  }
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -210,6 +216,7 @@ void compose_static_layers(const FrameRecord& frame) {
     composed.made_from.add(d.state, frame.xyz.data() + d.first * 3, frame.st.data() + d.first * 2, d.count);
   }
   composed.valid = true;
+  return true;
 }
 
 // The composed layers texel for pixel over the viewport: each pixel centre samples its texel's
@@ -503,9 +510,9 @@ DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
   if (!damage.empty() && !back_buffer_kept) damage = whole_viewport(frame.viewport);
   bool layers_composed = frame.static_count > 0 && same_static_layers(frame, composed);
   if (frame.static_count > 0 && !layers_composed && !damage.empty() && fits_in_a_texture(frame.viewport)) {
-    compose_static_layers(frame);  // it draws over the whole window, so all of it is drawn again
+    // It draws over the whole window, so all of it is drawn again.
+    layers_composed = compose_static_layers(frame);
     damage = whole_viewport(frame.viewport);
-    layers_composed = true;
   }
   if (!damage.empty()) replay(frame, damage, layers_composed);
   recording_index = 1 - recording_index;

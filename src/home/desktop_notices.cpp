@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <set>
 
 #include "calendar/calendar.h"
 #include "calendar/event.h"
+#include "calendar/notices.h"
 #include "platform/desktop_notify.h"
+#include "platform/local_time.h"
 #include "platform/program_settings.h"
 #include "platform/text_encoding.h"
 
@@ -24,6 +28,13 @@ constexpr int kMaxSentPerScan = 8;
 bool enabled = false;
 // Event identity -> the notice sent for it and still counted at the last scan.
 std::map<std::string, NoticeKind> counted;
+// The notices sent, each for its occurrence (identity, kind and, for a weekly event, the day
+// of its occurrence): one that ends because the clock was set back, and comes again for the
+// same occurrence, is not sent again. Reminders are not kept: each interval is a new notice.
+// The oldest are forgotten past kMostRemembered.
+constexpr std::size_t kMostRemembered = 4096;
+std::set<std::string> sent_for_occurrence;
+std::deque<std::string> sent_in_order;
 
 // Pointers into the list are not kept: what identifies an event is what the user set.
 std::string identity(const Event& e) {
@@ -31,6 +42,30 @@ std::string identity(const Event& e) {
   std::snprintf(key, sizeof key, "%d|%d-%d-%d|%d:%d|%d|%d|", e.type, e.date.year, e.date.month, e.date.day, e.time.hour,
                 e.time.minute, e.wday, e.remind_every);
   return key + std::string(e.name, strnlen(e.name, sizeof e.name));
+}
+
+std::string occurrence_key(const Event& event, NoticeKind kind, const std::tm& now) {
+  std::string key = identity(event) + "|" + std::to_string(static_cast<int>(kind));
+  if (event.type == kTypeWeekly)
+    if (const std::optional<WeeklyOccurrence> occurrence = occurrence_to_tell(event, now))
+      key += "|" + std::to_string(occurrence->day);
+  // A notice back from a snooze is sent again: the user asked to be told once more.
+  const unsigned rounds = calendar().snooze_rounds(&event);
+  if (rounds > 0) key += "|snoozed " + std::to_string(rounds);
+  return key;
+}
+
+// Whether the notice was sent for this occurrence before; remembers it from now on.
+bool sent_before(const Event& event, NoticeKind kind, const std::tm& now) {
+  if (kind == NoticeKind::kReminder) return false;
+  std::string key = occurrence_key(event, kind, now);
+  if (!sent_for_occurrence.insert(key).second) return true;
+  sent_in_order.push_back(std::move(key));
+  if (sent_in_order.size() > kMostRemembered) {
+    sent_for_occurrence.erase(sent_in_order.front());
+    sent_in_order.pop_front();
+  }
+  return false;
 }
 
 std::string event_name(const Event& e) {
@@ -97,6 +132,7 @@ bool desktop_notices_setting() { return program_settings().notifications; }
 
 void announce_new_notices(const std::vector<Notice>& notices) {
   if (!enabled) return;
+  const std::tm now = local_time_now();
   std::map<std::string, NoticeKind> now_counted;
   int sent = 0;
   for (const Notice& notice : notices) {
@@ -106,11 +142,15 @@ void announce_new_notices(const std::vector<Notice>& notices) {
     // Events alike in all the user set are one notice; one not sent yet waits for a later scan.
     if (!already_sent && (now_counted.count(key) || sent == kMaxSentPerScan)) continue;
     now_counted[key] = notice.kind;
-    if (already_sent) continue;
+    if (already_sent || sent_before(*notice.event, notice.kind, now)) continue;
     desktop_notify(answerable_notice(*notice.event, notice.kind, notice.minutes_left));
     ++sent;
   }
   counted.swap(now_counted);
 }
 
-void reset_desktop_notices() { counted.clear(); }
+void reset_desktop_notices() {
+  counted.clear();
+  sent_for_occurrence.clear();
+  sent_in_order.clear();
+}

@@ -20,7 +20,9 @@ void set_desktop_notices(bool on);
 bool desktop_notices_setting();
 
 // After each scan: sends the notices that were not owed at the previous scan, once each. A
-// notice that ends (seen in the view, a reminder confirmed) and comes again is sent again.
+// notice that ends and comes again for a new occurrence (a reminder's next interval, a weekly
+// event's next week, an event moved) is sent again; for the same occurrence (the clock set
+// back over it) it is not.
 void announce_new_notices(const std::vector<Notice>& notices);
 
 // The picture every notice carries (the owl's icon); null: none.

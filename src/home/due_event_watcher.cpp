@@ -9,6 +9,7 @@
 #include "calendar/calendar.h"
 #include "engine/engine.h"
 #include "home/desktop_notices.h"
+#include "platform/local_time.h"
 #include "shared/state.h"
 
 namespace {
@@ -21,8 +22,21 @@ WatcherState state;
 WatcherState& watcher_state() { return state; }
 void reset_watcher_state() { state = WatcherState{}; }
 
+namespace {
+
+bool time_zone_changed(float real_dt) {
+  state.zone_check_te += real_dt > 0 ? real_dt : 0;
+  if (state.zone_check_te < kZoneCheckSeconds) return false;
+  state.zone_check_te = 0;
+  return follow_time_zone_change();
+}
+
+}  // namespace
+
 void watch_calendar(const std::tm& now, float reminder_dt, float dt) {
-  const auto& notices = calendar().scan(now, reminder_dt);
+  const bool zone_changed = time_zone_changed(reminder_dt);
+  if (zone_changed) calendar().replan();
+  const auto& notices = calendar().scan(zone_changed ? local_time_now() : now, reminder_dt);
   announce_new_notices(notices);
   notify_sound_tick(state.play_sfx_te, notices.size(), dt);
 }

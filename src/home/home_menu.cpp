@@ -66,14 +66,23 @@ void print_clock_line(const std::tm& now) {
   glPrintText(x, 10, kTextSize, false, "%s", line.c_str());
 }
 
-// Just above the clock line, in red on a dark shadow, while the calendar is not on disk: the
-// user must not believe an event is kept when it would be lost at exit.
+const char* calendar_notice_text() {
+  if (calendar().save_failed()) return kSaveNoticeText;
+  if (calendar().full()) return kFullNoticeText;
+  if (calendar().kept_other_file()) return kKeptNoticeText;
+  return nullptr;
+}
+
+// Just above the clock line, in red on a dark shadow, while the calendar is not on disk (the
+// user must not believe an event is kept when it would be lost at exit), is full, or has
+// kept another file aside.
 void print_save_notice() {
-  if (!calendar().save_failed()) return;
+  const char* text = calendar_notice_text();
+  if (!text) return;
   glColor4f(0, 0, 0, 1);
-  glPrintText(kSaveNoticeX + 1.5f, kSaveNoticeY - 1.5f, kTextSize, false, "%s", kSaveNoticeText);
+  glPrintText(kSaveNoticeX + 1.5f, kSaveNoticeY - 1.5f, kTextSize, false, "%s", text);
   glColor4f(1, 0.15f, 0.15f, 1);
-  glPrintText(kSaveNoticeX, kSaveNoticeY, kTextSize, false, "%s", kSaveNoticeText);
+  glPrintText(kSaveNoticeX, kSaveNoticeY, kTextSize, false, "%s", text);
   glColor4f(1, 1, 1, 1);
 }
 

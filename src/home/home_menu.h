@@ -26,8 +26,12 @@ struct WebSettings {
 };
 const WebSettings& web_settings();
 
-// Shown just above the clock line while the latest save of the calendar failed.
+// Shown just above the clock line while the latest save of the calendar failed; else while an
+// event could not be added to a full calendar; else once a save has kept another program's
+// calendar file aside (for the rest of the run).
 inline constexpr const char* kSaveNoticeText = "calendario non salvato";
+inline constexpr const char* kFullNoticeText = "calendario pieno";
+inline constexpr const char* kKeptNoticeText = "altra copia conservata";
 inline constexpr float kSaveNoticeX = 266;
 inline constexpr float kSaveNoticeY = 34;
 

@@ -162,17 +162,47 @@ void place_window(const WindowPosition& position, int side) {
   XFlush(t.display);
 }
 
-void keep_window_square(int min_side) {
+namespace {
+
+// _MOTIF_WM_HINTS: the functions offered are move, resize, minimise and close.
+void offer_no_maximise(const Toolkit& t) {
+  constexpr unsigned long kFunctions = 1, kResize = 2, kMove = 4, kMinimise = 8, kClose = 32;
+  const unsigned long hints[5] = {kFunctions, kResize | kMove | kMinimise | kClose, 0, 0, 0};
+  const Atom motif = atom(t.display, "_MOTIF_WM_HINTS");
+  XChangeProperty(t.display, t.window, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
+                  5);
+}
+
+}  // namespace
+
+void keep_window_square(int min_side, int max_side) {
   const Toolkit t = toolkit();
   if (!t.display || !t.window) return;
   XSizeHints hints{};
   long supplied = 0;
   XGetWMNormalHints(t.display, t.window, &hints, &supplied);
-  hints.flags |= PAspect | PMinSize;
+  hints.flags |= PAspect | PMinSize | PMaxSize;
   hints.min_aspect.x = hints.min_aspect.y = hints.max_aspect.x = hints.max_aspect.y = 1;
   hints.min_width = hints.min_height = min_side;
+  hints.max_width = hints.max_height = max_side;
   XSetWMNormalHints(t.display, t.window, &hints);
+  offer_no_maximise(t);
   XFlush(t.display);
+}
+
+std::optional<std::string> held_geometry(const char* text, int max_side) {
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+  const int given = XParseGeometry(text, &x, &y, &width, &height);
+  if (given == NoValue || ((given & WidthValue) && width == 0) || ((given & HeightValue) && height == 0))
+    return std::nullopt;
+  const unsigned most = static_cast<unsigned>(max_side);
+  std::string held;
+  if (given & WidthValue) held = std::to_string(std::min(width, most));
+  if (given & HeightValue) held += "x" + std::to_string(std::min(height, most));
+  if (given & XValue) held += ((given & XNegative) ? "-" : "+") + std::to_string(std::abs(x));
+  if (given & YValue) held += ((given & YNegative) ? "-" : "+") + std::to_string(std::abs(y));
+  return held;
 }
 
 void ask_window_states(bool above, bool all_workspaces, bool skip_taskbar) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/settings_file.h"
@@ -30,8 +31,13 @@ std::vector<unsigned long> net_wm_icon_data(int side, const std::vector<std::uin
 // created so: the size hints follow.
 void place_window(const WindowPosition& position, int side);
 
-// The window keeps a square shape when resized by the user, and no smaller than `min_side`.
-void keep_window_square(int min_side);
+// The window keeps a square shape when resized by the user, from `min_side` to `max_side`;
+// maximising, which would stretch it to a screen's shape, is not offered (Motif hints).
+void keep_window_square(int min_side, int max_side);
+
+// A -geometry value ("WxH+X+Y", each part optional) with its size held to `max_side`; nullopt
+// when it is not one, or gives a width or height of 0.
+std::optional<std::string> held_geometry(const char* text, int max_side);
 
 // Above other windows, on every workspace, out of the taskbar and pager: each asked of the
 // window manager through EWMH state hints, only when on. A manager that ignores them changes nothing.

@@ -9,5 +9,10 @@ std::tm local_time_now();
 // The current calendar time in seconds (seeding the random generator).
 std::time_t calendar_time_now();
 
+// Reads the system's time zone again (/etc/localtime replaced, as a travelling laptop does;
+// TZ, when set, stays what it was). True when the local time's rules differ from those of the
+// previous call (never at the first).
+bool follow_time_zone_change();
+
 // With a value, every later local_time_now() returns it (tm_wday as given); nullptr unpins.
 void pin_local_time(const std::tm* pinned);

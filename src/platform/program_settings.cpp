@@ -127,10 +127,12 @@ ProgramSettings& current() {
 void save_changed_file(const Settings& changed) {
   ProgramSettings& settings = current();
   if (changed == settings.file) return;
+  const Settings before = settings.file;
   settings.file = changed;
   if (settings.settings_path.empty()) return;
-  std::string why;
-  if (!save_settings_file(settings.settings_path, settings.file, &why))
+  std::string why = settings.settings_path + " could not be read at start, so it is left as it is";
+  // Only the changed lines are written: the user's comments and lines of their own stay.
+  if (settings.file_unreadable || !update_settings_file(settings.settings_path, before, settings.file, &why))
     std::fprintf(stderr, "pennuzzo: settings not saved: %s\n", why.c_str());
 }
 
@@ -168,7 +170,9 @@ void load_program_settings() {
   std::vector<std::string> complaints;
   ProgramSettings settings = parse_environment_settings(process_variable, &complaints);
   print_complaints(complaints);
-  settings.file = load_settings_file(settings.settings_path);
+  const SettingsFileText file = read_settings_file(settings.settings_path);
+  settings.file = file.settings;
+  settings.file_unreadable = !file.readable;
   current() = settings;
 }
 

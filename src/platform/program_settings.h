@@ -13,8 +13,9 @@
 #include "platform/settings_file.h"
 
 struct ProgramSettings {
-  std::string settings_path;  // where `file` is kept; empty: nowhere, the user's changes last the run
-  Settings file;              // what the settings file says, with the user's changes of this run
+  std::string settings_path;     // where `file` is kept; empty: nowhere, the user's changes last the run
+  Settings file;                 // what the settings file says, with the user's changes of this run
+  bool file_unreadable = false;  // the file was there but could not be read: it is never written
   // PENNUZZO_SOUND, PENNUZZO_ABOVE, PENNUZZO_ALL_WORKSPACES, PENNUZZO_SKIP_TASKBAR: over the
   // file's for this run (run_settings); unset: the file's.
   std::optional<bool> sound, above, all_workspaces, skip_taskbar;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <span>
 #include <sstream>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/settings_parse.h"
@@ -117,32 +118,126 @@ std::string settings_file_path(const char* xdg_config_home, const char* home) {
   return (base / "pennuzzo" / "settings").string();
 }
 
-Settings load_settings_file(const std::string& path) {
-  if (path.empty()) return {};
+namespace {
+
+// The file's text, or why it cannot be had (a FIFO or a device would block the start, a
+// folder cannot be read, a large file is no settings file).
+std::optional<std::string> settings_text(const std::string& path, std::string* why) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return {};  // never written yet
+  if (!std::filesystem::exists(status)) return std::string();  // never written yet
   if (!std::filesystem::is_regular_file(status)) {
-    // A FIFO or a device would block the start, a folder cannot be read.
-    std::fprintf(stderr, "pennuzzo: %s: not a regular file; using the default settings\n", path.c_str());
-    return {};
+    *why = "not a regular file";
+    return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "pennuzzo: %s: cannot open the file; using the default settings\n", path.c_str());
-    return {};
+    *why = "cannot open the file";
+    return std::nullopt;
   }
   std::string text(kLargestFile + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) *why = "cannot read the file";
+  else if (text.size() > kLargestFile) *why = "larger than " + std::to_string(kLargestFile) + " bytes";
+  else return text;
+  return std::nullopt;
+}
+
+std::string key_of_line(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  const auto equals = line.find('=');
+  return equals == std::string_view::npos ? std::string() : std::string(trimmed(line.substr(0, equals)));
+}
+
+// The line with its value replaced, what follows the value (a comment) as it was.
+std::string with_value(std::string_view line, const std::string& value) {
+  const auto equals = line.find('=');
+  const auto hash = line.find('#', equals);
+  std::string_view rest;
+  if (hash != std::string_view::npos) {
+    std::size_t spaces = hash;
+    while (spaces > equals + 1 && (line[spaces - 1] == ' ' || line[spaces - 1] == '\t')) --spaces;
+    rest = line.substr(spaces == equals + 1 ? hash : spaces);
+  }
+  const std::string_view end = !line.empty() && line.back() == '\r' && rest.empty() ? "\r" : "";
+  return std::string(line.substr(0, equals + 1)) + " " + value + std::string(rest) + std::string(end);
+}
+
+struct SettingLine {
+  const char* key;
+  std::string before, after;  // the values as written; empty: unset
+};
+
+std::vector<SettingLine> setting_lines(const Settings& before, const Settings& after) {
+  const auto position = [](const Settings& s) {
+    return s.position ? std::to_string(s.position->x) + ", " + std::to_string(s.position->y) : std::string();
+  };
+  return {{"position", position(before), position(after)},
+          {"sound", on_off(before.sound), on_off(after.sound)},
+          {"above", on_off(before.above), on_off(after.above)},
+          {"all_workspaces", on_off(before.all_workspaces), on_off(after.all_workspaces)},
+          {"skip_taskbar", on_off(before.skip_taskbar), on_off(after.skip_taskbar)}};
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+SettingsFileText read_settings_file(const std::string& path, bool quiet) {
+  SettingsFileText file;
+  if (path.empty()) return file;
   std::string why;
-  std::optional<Settings> settings;
-  if (in.bad()) why = "cannot read the file";
-  else if (text.size() > kLargestFile) why = "larger than " + std::to_string(kLargestFile) + " bytes";
-  else settings = parse_settings(text, &why);
-  if (settings) return *settings;
-  std::fprintf(stderr, "pennuzzo: %s: %s; using the default settings\n", path.c_str(), why.c_str());
-  return {};
+  std::optional<std::string> text = settings_text(path, &why);
+  if (text) {
+    file.text = std::move(*text);
+    if (const std::optional<Settings> settings = parse_settings(file.text, &why)) return {*settings, file.text, true};
+  }
+  file.readable = text.has_value();
+  if (!quiet)
+    std::fprintf(stderr, "pennuzzo: %s: %s; using the default settings%s\n", path.c_str(), why.c_str(),
+                 file.readable ? "" : ", and the file is never written");
+  return file;
+}
+
+Settings load_settings_file(const std::string& path) { return read_settings_file(path).settings; }
+
+std::string updated_settings_text(std::string_view text, const Settings& before, const Settings& after) {
+  std::vector<std::string> lines = split_lines(text);
+  for (const SettingLine& setting : setting_lines(before, after)) {
+    if (setting.before == setting.after || setting.after.empty()) continue;
+    std::string* last = nullptr;
+    for (std::string& line : lines)
+      if (key_of_line(line) == setting.key) last = &line;
+    if (last) *last = with_value(*last, setting.after);
+    else lines.push_back(std::string(setting.key) + " = " + setting.after);
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+bool update_settings_file(const std::string& path, const Settings& before, const Settings& after, std::string* why) {
+  if (path.empty()) return save_settings_file(path, after, why);
+  const SettingsFileText file = read_settings_file(path, true);
+  if (!file.readable) {
+    if (why) *why = path + " could not be read, so it is left as it is";
+    return false;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) || file.text.empty()) return save_settings_file(path, after, why);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  const std::string text = updated_settings_text(file.text, before, after);
+  return write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0600,
+                               why);
 }
 
 bool save_settings_file(const std::string& path, const Settings& settings, std::string* why) {

@@ -37,6 +37,27 @@ std::string settings_file_path(const char* xdg_config_home, const char* home);
 // The file's settings; defaults when it is missing, and defaults with one line on stderr when
 // it is damaged, unreadable or too large. Never fails.
 Settings load_settings_file(const std::string& path);
+
+// The file as read: its settings (as load_settings_file gives them), its text, and whether it
+// could be read (false: there, but not a regular file, unopenable, too large or failing to
+// read; such a file is never replaced). A missing file reads as an empty, readable text.
+struct SettingsFileText {
+  Settings settings;
+  std::string text;
+  bool readable = true;
+};
+// quiet: no line on stderr.
+SettingsFileText read_settings_file(const std::string& path, bool quiet = false);
+
+// `text` with the lines of the settings that differ between `before` and `after` rewritten (the
+// value replaced, a comment after it kept), a setting the text lacks added at its end, and
+// every other line (comments, lines not understood) as it was.
+std::string updated_settings_text(std::string_view text, const Settings& before, const Settings& after);
+
+// The user changed `before` into `after`: the file as it is now gets those lines changed
+// (updated_settings_text; a missing file is written whole), atomically. A file that cannot be
+// read is left as it is: false, with the cause in *why.
+bool update_settings_file(const std::string& path, const Settings& before, const Settings& after, std::string* why);
 // Writes the file whole and atomically (write_file_atomically: a link stays a link, a new file
 // is private, 0600), creating its folder. False with the cause in *why; the old file is then
 // as it was.

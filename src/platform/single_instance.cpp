@@ -6,11 +6,15 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/atomic_file.h"
 
 #include "platform/workspace.h"
 
@@ -43,11 +47,30 @@ long pid_of_window(Display* display, Window window) {
 
 }  // namespace
 
+std::string instance_lock_path(const std::string& database_path, const std::string& lock_name) {
+  namespace fs = std::filesystem;
+  const fs::path real(resolve_symlink_chain(database_path));
+  if (!real.has_parent_path()) return lock_name;  // in the working directory
+  const fs::path folder = real.parent_path();
+  std::error_code error;
+  // A link whose target's folder is not there (yet): the lock stays beside the link.
+  if (!fs::is_directory(folder, error)) return (fs::path(database_path).parent_path() / lock_name).string();
+  return (folder / lock_name).string();
+}
+
 InstanceLock take_instance_lock(const std::string& path) {
   InstanceLock lock;
-  lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a link, never waiting on a FIFO: the lock file is truncated and rewritten.
+  lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (lock.fd < 0) {
-    lock.why = "cannot open " + path + ": " + std::strerror(errno);
+    lock.why = "cannot open " + path + ": " + (errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+    return lock;
+  }
+  struct stat status {};
+  if (::fstat(lock.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    lock.why = "cannot use " + path + ": not a regular file of this user";
+    ::close(lock.fd);
+    lock.fd = -1;
     return lock;
   }
   if (::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
@@ -72,7 +95,7 @@ void record_instance_window(const InstanceLock& lock, unsigned long window) {
 
 RunningInstance read_running_instance(const std::string& path) {
   RunningInstance running;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a FIFO
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);  // never waits on a FIFO
   if (fd < 0) return running;
   char text[64] = {};
   const ssize_t got = ::read(fd, text, sizeof text - 1);

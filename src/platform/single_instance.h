@@ -13,7 +13,11 @@ struct InstanceLock {
   std::string why;  // the cause when unavailable
 };
 
-// Opens (creating) `path` and tries to lock it without waiting.
+// The lock of a calendar: `lock_name` beside the file the database's path resolves to, so
+// that two data folders linked to one file share one lock (one owl per file).
+std::string instance_lock_path(const std::string& database_path, const std::string& lock_name);
+// Opens (creating) `path` and tries to lock it without waiting. A symbolic link, or anything
+// but a regular file of this user, is refused (unavailable): the lock file is written to.
 InstanceLock take_instance_lock(const std::string& path);
 // Records the owner's process and X window in its lock file, for a later start to read.
 void record_instance_window(const InstanceLock& lock, unsigned long window);

@@ -109,7 +109,7 @@ ProgramUnderTest::ProgramUnderTest(LaunchOptions options)
   XSetErrorHandler(ignore_x_error);
 
   std::vector<std::string> command = options.prefix;
-  command.push_back(PENNUZZO_BINARY);
+  command.push_back(program_binary());
   command.insert(command.end(), options.args.begin(), options.args.end());
   // The options' variables replace inherited ones of the same name (getenv takes the first).
   auto named_in_options = [&options](const std::string& entry) {
@@ -437,6 +437,11 @@ RawPicture read_raw_picture(const std::filesystem::path& path) {
   picture.height = size[1];
   picture.rgba.assign(bytes.begin() + 8, bytes.begin() + 8 + static_cast<std::ptrdiff_t>(size[0]) * size[1] * 4);
   return picture;
+}
+
+std::string program_binary() {
+  const char* other = std::getenv("PENNUZZO_E2E_BINARY");
+  return other && *other ? other : PENNUZZO_BINARY;
 }
 
 void sleep_seconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }

@@ -145,6 +145,10 @@ struct RawPicture {
 };
 RawPicture read_raw_picture(const std::filesystem::path& path);
 
+// The program the harness runs: build/pennuzzo, or the one PENNUZZO_E2E_BINARY names (to see a
+// test fail on an older build).
+std::string program_binary();
+
 void sleep_seconds(double s);
 // Polls `condition` every poll_s until it holds; false when it still does not after timeout_s.
 bool wait_until(const std::function<bool()>& condition, double timeout_s = kPatienceS, double poll_s = 0.02);
@@ -177,6 +181,7 @@ class PrivateXServer {
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   const std::string& name() const { return name_; }  // ":N", empty when none could start
+  pid_t pid() const { return pid_; }                 // the server's process (to stop it, say)
 
  private:
   pid_t pid_ = -1;
