@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "calendar/event.h"
-#include "calendar/other_entries.h"
 #include "calendar/notices.h"
+#include "calendar/other_entries.h"
 #include "engine/frame_input.h"
 #include "engine/input_queue.h"
 #include "shared/navigation.h"

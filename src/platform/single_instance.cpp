@@ -15,7 +15,6 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
-
 #include "platform/workspace.h"
 
 namespace {

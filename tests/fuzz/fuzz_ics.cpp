@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : complaints)
     if (line.find('\n') != std::string::npos) __builtin_trap();
   constexpr std::size_t kLimit = 16;
-  constexpr std::int64_t kFrom = 1893456000;          // 2030-01-01
+  constexpr std::int64_t kFrom = 1893456000;           // 2030-01-01
   constexpr std::int64_t kTo = kFrom + 400LL * 86400;  // a year and a bit on
   for (const IcsItem& item : source.items) {
     const std::vector<IcsOccurrence> found = item.occurrences(kFrom, kTo, kLimit);

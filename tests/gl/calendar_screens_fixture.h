@@ -88,14 +88,7 @@ class CalendarScreens : public testing::Test {
   }
 
   // Into the calendar (not saved), as the file had it.
-  static const Event* add(const Event& e) {
-    const std::vector<Event> kept = calendar().snapshot();
-    std::list<Event> all(kept.begin(), kept.end());
-    all.push_back(e);
-    const Event* added = &all.back();
-    calendar().set_events(std::move(all));  // the list's nodes move in: `added` stays valid
-    return added;
-  }
+  static const Event* add(const Event& e) { return screens_test::add_without_saving(e); }
   // Adds `e` and opens it on the editor or the due-event view, as the frame routine enters them.
   static const Event* open(const Event& e, Screen screen) {
     const Event* added = add(e);

@@ -1,48 +1,35 @@
-// Shared by the calendar screens' tests: a pinned frame time and builders for events.
-// Needs no window, so the unit tests of the screens' logic use it too.
+// Shared by the calendar screens' tests: a pinned frame time and the builders for events of
+// the unit tests of the screens' logic (unit/calendar_lines_support.h).
 #pragma once
 
-#include <cstring>
 #include <ctime>
+#include <list>
+#include <vector>
 
-#include "calendar/event.h"
+#include "calendar/calendar.h"
 #include "platform/local_time.h"
-#include "support/calendar_time.h"
+#include "unit/calendar_lines_support.h"
 
 namespace screens_test {
+
+using lines_test::appointment;
+using lines_test::named;
+using lines_test::reminder;
+using lines_test::thursday;
+using lines_test::weekly;
 
 // Pins the platform's clock (the Event constructor, the calendar's changes, the frame
 // routine's input); a frame's input built by a test carries the same time itself.
 inline void pin_frame_time(const std::tm& t) { pin_local_time(&t); }
 
-// Thursday 17 December 2026, 10:40.
-inline std::tm thursday() { return local_tm(17, 12, 2026, 10, 40, 4); }
-
-inline Event named(const char* name, int type) {
-  Event e;
-  std::strncpy(e.name, name, sizeof e.name - 1);
-  e.type = type;
-  return e;
-}
-
-inline Event appointment(int day, int month, int year, int hour, int minute, const char* name = "") {
-  Event e = named(name, 0);
-  e.date = {day, month, year};
-  e.time = {hour, minute};
-  return e;
-}
-
-inline Event weekly(int wday, int hour, int minute, const char* name = "") {
-  Event e = named(name, 1);
-  e.wday = wday;
-  e.time = {hour, minute};
-  return e;
-}
-
-inline Event reminder(int every, const char* name = "") {
-  Event e = named(name, 2);
-  e.remind_every = every;
-  return e;
+// `e` added to the calendar's events, planned but not saved.
+inline const Event* add_without_saving(const Event& e) {
+  const std::vector<Event> kept = calendar().snapshot();
+  std::list<Event> all(kept.begin(), kept.end());
+  all.push_back(e);
+  const Event* added = &all.back();
+  calendar().set_events(std::move(all));  // the list's nodes move in: `added` stays valid
+  return added;
 }
 
 }  // namespace screens_test

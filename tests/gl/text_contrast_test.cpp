@@ -26,6 +26,7 @@
 #include "calendar/screens.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "gl/calendar_screens_support.h"
 #include "home/owl_behaviour.h"
 #include "home/render.h"
 #include "platform/local_time.h"
@@ -179,14 +180,7 @@ class TextContrast : public testing::Test {
   }
 
   // Into the calendar, not saved.
-  static const Event* add(const Event& e) {
-    const std::vector<Event> kept = calendar().snapshot();
-    std::list<Event> all(kept.begin(), kept.end());
-    all.push_back(e);
-    const Event* added = &all.back();
-    calendar().set_events(std::move(all));  // the list's nodes move in: `added` stays valid
-    return added;
-  }
+  static const Event* add(const Event& e) { return screens_test::add_without_saving(e); }
 
   ScopedTempDir dir_;
   FrameInput input_;

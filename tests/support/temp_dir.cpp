@@ -20,8 +20,10 @@ ScopedTempDir::~ScopedTempDir() {
 void link_assets_into(const std::filesystem::path& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(PENNUZZO_ASSET_DIR)) {
     if (!entry.is_regular_file() && !entry.is_directory()) continue;  // 2x/: the larger pictures
-    // A calendar left in the runtime folder (by `make run`) is no runtime file.
-    if (entry.path().filename().string().rfind("database.bin", 0) == 0) continue;
+    // A calendar or its lock left in the runtime folder (by `make run` or `make bench`) is no
+    // runtime file.
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("database.bin", 0) == 0 || name.rfind("pennuzzo.lock", 0) == 0) continue;
     std::filesystem::create_symlink(entry.path(), dir / entry.path().filename());
   }
 }
