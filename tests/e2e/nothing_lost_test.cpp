@@ -275,6 +275,15 @@ TEST(NothingLost, AGeometryThatIsNoSizeGetsOneLineAndStatus2) {
   }
 }
 
+// The sanitizers reserve terabytes of address space for their shadow memory at start, so a
+// sanitized program cannot start under an address-space limit; and their start-up runs before
+// main, where no program can yet take a signal.
+#ifdef PENNUZZO_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Under an address-space limit a window of 32767 pixels a side would not get its buffers.
 LaunchOptions limited(std::vector<std::string> args = {}) {
   LaunchOptions options = reporting();
@@ -284,6 +293,7 @@ LaunchOptions limited(std::vector<std::string> args = {}) {
 }
 
 TEST(NothingLost, AHugeGeometryIsHeldToTheLargestSide) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
   ProgramUnderTest app(limited({"-geometry", "65535x65535"}));
   ASSERT_TRUE(app.wait_for_window(60)) << app.stderr_text();
   EXPECT_LE(app.place().width, 2400);
@@ -294,6 +304,7 @@ TEST(NothingLost, AHugeGeometryIsHeldToTheLargestSide) {
 }
 
 TEST(NothingLost, AWindowMadeHugeFromOutsideIsAskedBack) {
+  if (kSanitized) GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
   ProgramUnderTest app(limited());
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   XResizeWindow(app.display(), app.window(), 32767, 32767);
@@ -308,6 +319,7 @@ TEST(NothingLost, AWindowMadeHugeFromOutsideIsAskedBack) {
 // ---- Signals and the X server
 
 TEST(NothingLost, ATerminationSignalAtTheStartEndsWithStatus0) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' start-up, before main, takes longer than the 20 ms tried here";
   for (int signal : {SIGTERM, SIGHUP}) {
     ProgramUnderTest app(reporting());
     sleep_seconds(0.02);

@@ -28,7 +28,7 @@ class FrameRoutine : public testing::Test {
 // The frame time a frame measures reaches the next frame's screen as its dt: the seconds the
 // home scene's question timer counts in the frame after a frame that followed this pause.
 float frame_time_after(double seconds) {
-  display();
+  for (int i = 0; i < 3; ++i) display();  // the renderer's first frames compile its shaders
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   display();
   const float before = owl_state().sqt;
@@ -37,8 +37,9 @@ float frame_time_after(double seconds) {
 }
 
 TEST_F(FrameRoutine, FrameTimeCountsUpToAQuarterSecondAndStallsAsZero) {
-  const float counted = frame_time_after(0.2);
-  EXPECT_GE(counted, 0.2f);
+  // 0.15 s leaves room for the frame's own drawing (slow under the sanitizers) below 0.25 s.
+  const float counted = frame_time_after(0.15);
+  EXPECT_GE(counted, 0.15f);
   EXPECT_LT(counted, 0.25f);
   EXPECT_EQ(frame_time_after(0.3), 0.0f);
 }
