@@ -48,19 +48,6 @@ class TempDir {
   std::filesystem::path path_;
 };  // the home menu's last entry: sound effects on or off
 
-LaunchOptions quiet_in(const std::filesystem::path& config, std::vector<std::string> env = {}) {
-  env.emplace_back("PENNUZZO_OPENER=true");
-  env.emplace_back("XDG_CONFIG_HOME=" + config.string());
-  LaunchOptions options;
-  options.env = env;
-  return options;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // stderr lines other than the reports the harness asks for (the first frame, the counters).
 std::vector<std::string> diagnostics(const std::string& text) {
   std::vector<std::string> lines;

@@ -446,6 +446,19 @@ std::string program_binary() {
 
 void sleep_seconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+LaunchOptions quiet_in(const std::filesystem::path& config, std::vector<std::string> env) {
+  env.emplace_back("PENNUZZO_OPENER=true");
+  env.emplace_back("XDG_CONFIG_HOME=" + config.string());
+  LaunchOptions options;
+  options.env = std::move(env);
+  return options;
+}
+
 bool wait_until(const std::function<bool()>& condition, double timeout_s, double poll_s) {
   const auto until = deadline_after(timeout_s);
   do {

@@ -150,6 +150,12 @@ RawPicture read_raw_picture(const std::filesystem::path& path);
 std::string program_binary();
 
 void sleep_seconds(double s);
+
+// A file's bytes as text; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
+// A run whose settings live in `config` (XDG_CONFIG_HOME) and whose web entries open nothing,
+// with `env` added.
+LaunchOptions quiet_in(const std::filesystem::path& config, std::vector<std::string> env = {});
 // Polls `condition` every poll_s until it holds; false when it still does not after timeout_s.
 bool wait_until(const std::function<bool()>& condition, double timeout_s = kPatienceS, double poll_s = 0.02);
 

@@ -36,11 +36,6 @@ constexpr std::size_t kRecord = 572;
 constexpr std::size_t kYearOffset = 540;      // of an appointment's date, in its record
 constexpr std::int32_t kMostEvents = 100000;  // what a load reads
 
-std::string text_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -136,7 +131,7 @@ TEST(NothingLost, ALinkedLockFileIsNeverWrittenThrough) {
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   EXPECT_TRUE(app.wait_for_stderr("symbolic link", 5)) << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-  EXPECT_EQ(text_of(app.dir() / "precious.txt"), "the user's own words\n");
+  EXPECT_EQ(file_text(app.dir() / "precious.txt"), "the user's own words\n");
 }
 
 TEST(NothingLost, ACalendarReplacedWhileRunningIsKeptAsideBeforeTheNextSave) {
@@ -148,7 +143,7 @@ TEST(NothingLost, ACalendarReplacedWhileRunningIsKeptAsideBeforeTheNextSave) {
   // A backup restored over it: another file, renamed into place.
   Folder backup;
   write_weekly_calendar(backup.path());
-  const std::string restored = text_of(backup.path() / "database.bin");
+  const std::string restored = file_text(backup.path() / "database.bin");
   fs::copy_file(backup.path() / "database.bin", app.dir() / "restored.tmp");
   fs::rename(app.dir() / "restored.tmp", app.dir() / "database.bin");
   // Another event, from the list still open (the first, made for now, is due: the home menu rests).
@@ -159,7 +154,7 @@ TEST(NothingLost, ACalendarReplacedWhileRunningIsKeptAsideBeforeTheNextSave) {
   ASSERT_TRUE(app.wait_for_save(mark)) << app.stderr_text();
   const std::vector<fs::path> kept = files_named(app.dir(), "database.bin.replaced-");
   ASSERT_EQ(kept.size(), 1u) << app.stderr_text();
-  EXPECT_EQ(text_of(kept[0]), restored);
+  EXPECT_EQ(file_text(kept[0]), restored);
   EXPECT_NE(app.stderr_text().find("changed by another program"), std::string::npos) << app.stderr_text();
   ASSERT_TRUE(click_to_screen(app, kCloseX, kCloseY, "home")) << app.stderr_text();
   app.move_to(150, 250);  // the pointer off the menu
@@ -185,7 +180,7 @@ TEST(NothingLost, AnAddAtTheBoundIsRefusedAndTheFileStaysReadable) {
   // may hold.
   Folder data;
   write_appointment_calendar(data.path(), 11, 0);
-  std::string one = text_of(data.path() / "database.bin");
+  std::string one = file_text(data.path() / "database.bin");
   ASSERT_EQ(one.size(), 4 + kRecord);
   const std::int32_t year = 2030;
   one.replace(4 + kYearOffset, 4, reinterpret_cast<const char*>(&year), 4);
@@ -228,10 +223,10 @@ TEST(NothingLost, ADamagedSettingsFileKeepsItsLinesAndItsLink) {
   EXPECT_TRUE(app.wait_for_stderr("colour")) << "the line not understood is named\n" << app.stderr_text();
   app.click(window_px(kSoundEntryX), window_py(kSoundEntryY), 0);
   const fs::path real = config.path() / "real" / "settings";
-  EXPECT_TRUE(wait_until([&] { return text_of(real).find("sound = off") != std::string::npos; }, 10))
-      << text_of(real) << app.stderr_text();
+  EXPECT_TRUE(wait_until([&] { return file_text(real).find("sound = off") != std::string::npos; }, 10))
+      << file_text(real) << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-  EXPECT_EQ(text_of(real),
+  EXPECT_EQ(file_text(real),
             "# my own notes\n"
             "position = 10, 20   # where I like it\n"
             "colour = green\n"
@@ -252,7 +247,7 @@ TEST(NothingLost, ASettingsFileThatCannotBeReadIsNeverReplaced) {
   app.click(window_px(kSoundEntryX), window_py(kSoundEntryY), 0);
   EXPECT_TRUE(app.wait_for_stderr("settings not saved", 10)) << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-  EXPECT_TRUE(text_of(settings) == original) << "the file was replaced";
+  EXPECT_TRUE(file_text(settings) == original) << "the file was replaced";
 }
 
 // ---- The window's size
@@ -416,7 +411,7 @@ TEST(NothingLost, ASystemTimeZoneChangedWhileRunningIsFollowed) {
   ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
   sleep_seconds(2);
   EXPECT_TRUE(server.received().empty()) << "3 h 30 min away in UTC";
-  const std::string moscow = text_of("/usr/share/zoneinfo/Etc/GMT-3");
+  const std::string moscow = file_text("/usr/share/zoneinfo/Etc/GMT-3");
   std::ofstream(zone_file, std::ios::binary | std::ios::trunc) << moscow;  // in place: the mount shows it
   EXPECT_TRUE(server.wait_for(1, 40)) << "told in the new zone\n" << app.stderr_text();
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();

@@ -38,16 +38,7 @@ class ConfigFolder {
 };
 
 LaunchOptions quiet_in(const ConfigFolder& config, std::vector<std::string> env = {}) {
-  env.emplace_back("PENNUZZO_OPENER=true");
-  env.emplace_back("XDG_CONFIG_HOME=" + config.path().string());
-  LaunchOptions options;
-  options.env = env;
-  return options;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ::quiet_in(config.path(), std::move(env));
 }
 
 // The sound entry's icon as on screen, window pixels row by row.
