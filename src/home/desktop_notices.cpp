@@ -3,7 +3,6 @@
 #include "home/desktop_notices.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
