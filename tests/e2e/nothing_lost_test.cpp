@@ -313,11 +313,21 @@ TEST(NothingLost, AWindowMadeHugeFromOutsideIsAskedBack) {
 
 // ---- Signals and the X server
 
+// Whether the process catches `signal` (its handler is installed), from /proc/<pid>/status.
+bool catches_signal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// Before main nothing can catch a signal; the moment the handler exists (the first thing main
+// does), one must end the owl as asked, however little of the start has run. On a loaded
+// machine the loader alone can take longer than any fixed delay, so the test waits for it.
 TEST(NothingLost, ATerminationSignalAtTheStartEndsWithStatus0) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' start-up, before main, takes longer than the 20 ms tried here";
   for (int signal : {SIGTERM, SIGHUP}) {
     ProgramUnderTest app(reporting());
-    sleep_seconds(0.02);
+    for (int tries = 0; tries < 5000 && !catches_signal(app.pid(), signal); ++tries) sleep_seconds(0.001);
     ::kill(app.pid(), signal);
     EXPECT_EQ(app.wait_for_exit(20), 0) << "signal " << signal << "\n" << app.stderr_text();
   }
