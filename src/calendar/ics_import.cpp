@@ -53,6 +53,7 @@ void set_texts(Event& event, const IcsItem& item) {
   if (name.empty()) name = kUnnamed;
   const std::string rest(trimmed(std::string_view(name).substr(std::min(name.size(), kNameLimit))));
   name.resize(std::min(name.size(), kNameLimit));
+  name.resize(trimmed(name).size());  // a cut after a space leaves none at the end
   const std::string description = editor_text(item.description);
   std::string text = rest.empty() ? description : description.empty() ? rest : rest + " - " + description;
   text.resize(std::min(text.size(), kDescriptionLimit));
@@ -143,6 +144,21 @@ int reminder_hours(const std::string& value) {
   return text.size() == 1 && text[0] >= '1' && text[0] <= '3' ? text[0] - '0' : 0;
 }
 
+// Where a weekly rule next falls from `now`. A start on another weekday than the rule's BYDAY is
+// no repeat of it (programs disagree about such a start): the rule's own day is taken.
+std::int64_t next_weekly_instant(const IcsItem& item, std::time_t now) {
+  const std::int64_t start = ics_instant(item.start);
+  const short* by_day = item.rule->by_day;
+  const bool start_off_rule =
+      !array_empty(by_day) &&
+      icaltime_day_of_week(item.start) != static_cast<int>(icalrecurrencetype_day_day_of_week(by_day[0]));
+  const std::int64_t to = std::max<std::int64_t>(now, start) + 2 * kWeekSeconds;
+  for (const IcsOccurrence& o : item.occurrences(now, to, 2)) {
+    if (!start_off_rule || o.key != start) return o.start;
+  }
+  return start;
+}
+
 std::optional<Event> refuse(std::string* why, std::string reason) {
   *why = std::move(reason);
   return std::nullopt;
@@ -176,9 +192,8 @@ std::optional<Event> event_of(const IcsItem& item, std::time_t now, std::string*
   if (std::string refusal = weekly_refusal(*item.rule); !refusal.empty()) return refuse(why, refusal);
   // Its weekday and time where it next falls on the owl's clock (the start's own zone may put
   // it on another day).
-  const std::vector<IcsOccurrence> next = item.occurrences(now, std::max<std::int64_t>(now, start) + kWeekSeconds, 1);
   Event event = blank_event(kTypeWeekly, now_local);
-  const std::tm at = local_at(next.empty() ? start : next.front().start);
+  const std::tm at = local_at(next_weekly_instant(item, now));
   event.wday = at.tm_wday;
   event.time = {at.tm_hour, at.tm_min};
   arm_weekly_from_today(event, now_local);

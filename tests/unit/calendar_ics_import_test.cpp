@@ -121,7 +121,9 @@ TEST(IcsImport, OtherProgramsEventsAreMovedToTheOwlsClock) {
       vevent("tb-3",
              "SUMMARY:Sync\r\nDTSTART;TZID=America/New_York:20261216T220000\r\n"
              "RRULE:FREQ=WEEKLY;WKST=MO\r\n") +
-      vevent("floating", "SUMMARY:Sveglia\r\nDTSTART:20261215T070000\r\n"));
+      vevent("floating", "SUMMARY:Sveglia\r\nDTSTART:20261215T070000\r\n") +
+      // A start on a Monday is no repeat of a rule on Fridays.
+      vevent("off-rule", "SUMMARY:Yoga\r\nDTSTART:20261221T170000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\n"));
   const IcsImport result = import_ics_text(text, "altri.ics", kNow);
   EXPECT_EQ(shown(result), (std::vector<std::string>{
                                "appuntamento [Call] [] 20/12/2026 10:00 wday 0",
@@ -129,6 +131,7 @@ TEST(IcsImport, OtherProgramsEventsAreMovedToTheOwlsClock) {
                                "appuntamento [Estate] [] 15/07/2027 15:00 wday 4",
                                "settimanale [Sync] [] wday 4 04:00 dal 14/12/2026",
                                "appuntamento [Sveglia] [] 15/12/2026 07:00 wday 2",
+                               "settimanale [Yoga] [] wday 5 18:00 dal 14/12/2026",
                            }));
   EXPECT_TRUE(result.skipped.empty()) << result.skipped.front();
   expect_sound_records(result);
@@ -199,15 +202,17 @@ TEST(IcsImport, LongTextsAreCutToTheEditorsFields) {
       vcalendar(vevent("long", "SUMMARY:" + summary + "\r\nDESCRIPTION:Al bar\\nin piazza \xe2\x98\x95\r\n" + when) +
                 vevent("huge", "SUMMARY:Tanto testo\r\nDESCRIPTION:" + std::string(500, 'x') + "\r\n" + when) +
                 vevent("just-name", "SUMMARY:" + summary + "\r\n" + when) + vevent("unnamed", "SUMMARY:  \r\n" + when) +
-                vevent("no-summary", when));
+                vevent("no-summary", when) + vevent("cut-at-space", "SUMMARY:Appuntamento con il medico\r\n" + when));
   const IcsImport result = import_ics_text(text, "lunghi.ics", kNow);
-  ASSERT_EQ(result.events.size(), 4u);  // the two without a summary are the same event
+  ASSERT_EQ(result.events.size(), 5u);  // the two without a summary are the same event
   EXPECT_STREQ(result.events[0].name, "Caff\xe8 in citt\xe0 co");
   EXPECT_STREQ(result.events[0].description, "n Zo\xeb No\xe8 e Niccol\xf2 gi\xf9 - Al bar in piazza ?");
   EXPECT_STREQ(result.events[1].name, "Tanto testo");
   EXPECT_EQ(std::string(result.events[1].description), std::string(kDescriptionLimit, 'x'));
   EXPECT_STREQ(result.events[2].description, "n Zo\xeb No\xe8 e Niccol\xf2 gi\xf9");
   EXPECT_STREQ(result.events[3].name, "senza nome");
+  EXPECT_STREQ(result.events[4].name, "Appuntamento con");
+  EXPECT_STREQ(result.events[4].description, "il medico");
   expect_sound_records(result);
 }
 
