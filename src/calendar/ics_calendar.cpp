@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "calendar/civil_time.h"
+#include "calendar/ics_export.h"
 #include "platform/regular_file.h"
 
 // The VTIMEZONEs of a source as libical zones, one for each distinct definition.
@@ -100,6 +101,16 @@ icaltimetype time_of(icalproperty* prop, const ZoneNames& zones) {
   return t;
 }
 
+std::string x_property(icalcomponent* comp, const char* name) {
+  for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(comp, ICAL_X_PROPERTY)) {
+    const char* x_name = icalproperty_get_x_name(p);
+    const char* value = icalproperty_get_x(p);
+    if (x_name && value && !std::strcmp(x_name, name)) return value;
+  }
+  return "";
+}
+
 std::string text_property(icalcomponent* comp, icalproperty_kind kind) {
   icalproperty* prop = icalcomponent_get_first_property(comp, kind);
   icalvalue* value = prop ? icalproperty_get_value(prop) : nullptr;
@@ -179,6 +190,7 @@ struct Gathered {
   std::vector<IcsItem> items;
   std::unordered_map<std::string, std::size_t> index_of_uid;
   std::vector<std::pair<std::string, IcsOverride>> overrides;
+  std::vector<IcsItem> unstarted;
 };
 
 std::int64_t end_of(icalcomponent* comp, const icaltimetype& start, const ZoneNames& zones, bool todo) {
@@ -194,11 +206,19 @@ std::int64_t end_of(icalcomponent* comp, const icaltimetype& start, const ZoneNa
   return ics_instant(start) + (start.is_date ? kDaySeconds : 0);
 }
 
+void note_unstarted(icalcomponent* comp, Gathered& into) {
+  IcsItem item;
+  item.todo = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
+  item.summary = text_property(comp, ICAL_SUMMARY_PROPERTY);
+  into.unstarted.push_back(std::move(item));
+}
+
 // One VEVENT or VTODO into the gathering; false when it cannot be told (no start, no due).
 bool gather_component(icalcomponent* comp, const ZoneNames& zones, Gathered& into, const std::string& file,
                       std::vector<std::string>* complaints) {
   const bool todo = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
   icalproperty* when = icalcomponent_get_first_property(comp, todo ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY);
+  if (!when && todo) note_unstarted(comp, into);
   if (!when) return !todo ? false : true;  // a VTODO without a due time is not told, and no damage
   const icaltimetype start = time_of(when, zones);
   if (!time_given(start)) return false;
@@ -230,6 +250,7 @@ bool gather_component(icalcomponent* comp, const ZoneNames& zones, Gathered& int
   item.description = text_property(comp, ICAL_DESCRIPTION_PROPERTY);
   item.location = text_property(comp, ICAL_LOCATION_PROPERTY);
   item.alarm_minutes = alarm_minutes(comp, item.duration_s);
+  item.remind_hours = x_property(comp, kReminderHoursProperty);
   if (icalproperty* rrule = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY); rrule && !todo) {
     icalrecurrencetype rule = icalproperty_get_rrule(rrule);
     rule.rscale = nullptr;  // other calendar systems are not followed
@@ -299,6 +320,7 @@ void gather_calendar(icalcomponent* vcalendar, IcsZones& zones, Gathered& into, 
     if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
     const char* why = first_error(c);
     if (!why && gather_component(c, names, into, file, complaints)) continue;
+    if (!why) note_unstarted(c, into);
     if (damaged++ == 0) first_why = why ? why : "no start time";
   }
   if (damaged && complaints)
@@ -358,6 +380,7 @@ std::vector<IcsItem> finish(Gathered& gathered) {
     IcsItem single;
     single.uid = uid;
     single.cancelled = o.cancelled;
+    single.detached = true;
     single.start = icaltime_from_timet_with_zone(static_cast<time_t>(o.start), 0, icaltimezone_get_utc_timezone());
     single.duration_s = o.end - o.start;
     single.summary = o.summary;
@@ -436,6 +459,7 @@ void read_ics_text(const std::string& text, const std::string& file, IcsSource& 
   gather_text(text, file, *into.zones, gathered, complaints, &into.name);
   std::vector<IcsItem> items = finish(gathered);
   for (IcsItem& item : items) into.items.push_back(std::move(item));
+  for (IcsItem& item : gathered.unstarted) into.unstarted.push_back(std::move(item));
 }
 
 IcsSource read_ics_source(const std::string& path, std::vector<std::string>* complaints) {
@@ -479,6 +503,7 @@ IcsSource read_ics_source(const std::string& path, std::vector<std::string>* com
     if (source.name.empty()) source.name = std::filesystem::path(path).stem().string();
   }
   source.items = finish(gathered);
+  source.unstarted = std::move(gathered.unstarted);
   return source;
 }
 

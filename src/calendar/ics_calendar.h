@@ -42,7 +42,9 @@ struct IcsItem {
   std::string uid, summary, description, location;  // UTF-8 as libical unescaped it
   bool todo = false;
   bool all_day = false;
-  bool cancelled = false;  // STATUS:CANCELLED (a VTODO also COMPLETED): never told
+  bool cancelled = false;    // STATUS:CANCELLED (a VTODO also COMPLETED): never told
+  bool detached = false;     // made from a RECURRENCE-ID whose repeating item is not in the source
+  std::string remind_hours;  // the owl's own reminder interval property as written; empty: none
   // Minutes before the start at which its display and audio alarms ring, largest first; empty:
   // the owl's own 60 and 30.
   std::vector<int> alarm_minutes;
@@ -66,6 +68,8 @@ struct IcsSource {
   std::string path;
   std::string name;  // the folder's "displayname" file, the file's X-WR-CALNAME, else the file name
   std::vector<IcsItem> items;
+  // VEVENTs without a start and VTODOs without a due time, never told: summary and kind alone.
+  std::vector<IcsItem> unstarted;
   std::shared_ptr<IcsZones> zones;
 };
 
