@@ -1,11 +1,14 @@
 // Fuzz target: iCalendar bytes read through libical into the other calendars' items must never
 // crash, every complaint must be one line, and asking an item for its occurrences must stay
-// within the limit asked for, in start order, whatever its repeat rule says.
+// within the limit asked for, in start order, whatever its repeat rule says. The same bytes
+// imported as the owl's own events must give records that the calendar file takes back.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "calendar/event.h"
 #include "calendar/ics_calendar.h"
+#include "calendar/ics_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -23,5 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < found.size(); ++i)
       if (found[i].start < found[i - 1].start) __builtin_trap();
   }
+  const IcsImport imported = import_ics_text(text, "fuzz.ics", kFrom);
+  const std::vector<std::uint8_t> file = encode_events(imported.events);
+  for (std::size_t at = kCountSize; at + kEventRecordSize <= file.size(); at += kEventRecordSize)
+    if (!record_decodes(file.data() + at)) __builtin_trap();
+  for (const std::string& line : imported.skipped)
+    if (line.find('\n') != std::string::npos) __builtin_trap();
   return 0;
 }
