@@ -30,7 +30,8 @@ void add_appointment(const Event& event, std::int64_t from, std::int64_t to, con
                      std::vector<Occurrence>& out) {
   const std::int64_t start =
       local_instant(event.date.day, event.date.month, event.date.year, event.time.hour, event.time.minute);
-  if (start >= from && start < to) out.push_back({start, line_of(event.date, time_words(event.time), own_name(event), now)});
+  if (start >= from && start < to)
+    out.push_back({start, line_of(event.date, time_words(event.time), own_name(event), now)});
 }
 
 void add_weekly(const Event& event, std::int64_t from, std::int64_t to, int days, const std::tm& now,
@@ -85,8 +86,8 @@ std::string nothing_line(int days) {
 
 }  // namespace
 
-std::vector<std::string> agenda_lines(std::span<const Event> own, std::span<const IcsSource> others,
-                                      const std::tm& now, int days) {
+std::vector<std::string> agenda_lines(std::span<const Event> own, std::span<const IcsSource> others, const std::tm& now,
+                                      int days) {
   std::vector<std::string> lines;
   for (const Event& event : own)
     if (event.type == kTypeReminder) lines.push_back(interval_words(event.remind_every) + ": " + own_name(event));

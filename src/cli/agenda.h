@@ -22,5 +22,5 @@ inline constexpr std::size_t kMostItemOccurrences = 10000;
 //   giov 24 dic 10:00  Corso (ogni giov)
 //   ven 25 dic giorno  Natale » Festività
 // One line saying so when nothing falls in them.
-std::vector<std::string> agenda_lines(std::span<const Event> own, std::span<const IcsSource> others,
-                                      const std::tm& now, int days);
+std::vector<std::string> agenda_lines(std::span<const Event> own, std::span<const IcsSource> others, const std::tm& now,
+                                      int days);

@@ -81,9 +81,8 @@ std::string new_request_id() {
 
 class HandOff {
  public:
-  HandOff(std::string folder, const std::string& id)
-      : request_(folder + "/" + id + kRequestSuffix),
-        taken_(folder + "/" + id + kTakenSuffix),
+  HandOff(const std::string& folder, const std::string& id)
+      : request_(folder + "/" + id + kRequestSuffix), taken_(folder + "/" + id + kTakenSuffix),
         answer_(folder + "/" + id + kAnswerSuffix) {}
 
   bool send(const InboxRequest& request, std::string* why) {

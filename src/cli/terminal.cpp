@@ -38,9 +38,12 @@ struct CommandSpec {
   Command command;
   int values;  // arguments after the option
 };
-constexpr CommandSpec kCommands[] = {{"--add", Command::kAdd, 3},           {"--add-weekly", Command::kAddWeekly, 3},
-                                     {"--add-reminder", Command::kAddReminder, 2}, {"--list", Command::kList, 0},
-                                     {"--export", Command::kExport, 1},     {"--import", Command::kImport, 1}};
+constexpr CommandSpec kCommands[] = {{"--add", Command::kAdd, 3},
+                                     {"--add-weekly", Command::kAddWeekly, 3},
+                                     {"--add-reminder", Command::kAddReminder, 2},
+                                     {"--list", Command::kList, 0},
+                                     {"--export", Command::kExport, 1},
+                                     {"--import", Command::kImport, 1}};
 
 struct TerminalCommand {
   Command command = Command::kNone;
@@ -102,8 +105,8 @@ std::optional<TerminalCommand> read_command(int argc, char** argv, std::string* 
       return std::nullopt;
     }
   }
-  const bool adds =
-      command.command == Command::kAdd || command.command == Command::kAddWeekly || command.command == Command::kAddReminder;
+  const bool adds = command.command == Command::kAdd || command.command == Command::kAddWeekly ||
+                    command.command == Command::kAddReminder;
   if (command.description && !adds) {
     *why = "--description goes with --add, --add-weekly or --add-reminder";
     return std::nullopt;
@@ -140,7 +143,8 @@ std::optional<std::vector<Event>> read_own_events() {
   }
   std::string damage;
   const std::list<Event> events = decode_events(bytes.data(), got, &damage);
-  if (!damage.empty()) complain(path + ": " + damage + "; listing the " + std::to_string(events.size()) + " whole events");
+  if (!damage.empty())
+    complain(path + ": " + damage + "; listing the " + std::to_string(events.size()) + " whole events");
   return std::vector<Event>(events.begin(), events.end());
 }
 
@@ -216,9 +220,9 @@ int run_import(const TerminalCommand& command) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);
   const std::string& settings = program_settings().settings_path;
-  print_line("per vederlo sempre aggiornato, in sola lettura, scrivi \"calendar = " +
-             (error ? file : absolute.string()) + "\" nelle impostazioni" +
-             (settings.empty() ? "" : " (" + settings + ")"));
+  print_line(
+      "per vederlo sempre aggiornato, in sola lettura, scrivi \"calendar = " + (error ? file : absolute.string()) +
+      "\" nelle impostazioni" + (settings.empty() ? "" : " (" + settings + ")"));
   Delivery delivery;
   const int status = imported.events.empty() ? kTerminalDone : deliver(imported.events, true, &delivery);
   if (status == kTerminalDone)

@@ -38,9 +38,9 @@ struct WeekdayName {
   int wday;
 };
 constexpr WeekdayName kWeekdayNames[] = {
-    {"luned\xec", 1},    {"lunedi", 1},   {"lun", 1},  {"marted\xec", 2}, {"martedi", 2},   {"mar", 2},
-    {"mercoled\xec", 3}, {"mercoledi", 3}, {"mer", 3}, {"merc", 3},       {"gioved\xec", 4}, {"giovedi", 4},
-    {"gio", 4},          {"giov", 4},      {"venerd\xec", 5}, {"venerdi", 5}, {"ven", 5},      {"sabato", 6},
+    {"luned\xec", 1},    {"lunedi", 1},    {"lun", 1},        {"marted\xec", 2}, {"martedi", 2},    {"mar", 2},
+    {"mercoled\xec", 3}, {"mercoledi", 3}, {"mer", 3},        {"merc", 3},       {"gioved\xec", 4}, {"giovedi", 4},
+    {"gio", 4},          {"giov", 4},      {"venerd\xec", 5}, {"venerdi", 5},    {"ven", 5},        {"sabato", 6},
     {"sab", 6},          {"domenica", 0},  {"dom", 0}};
 
 constexpr const char* kMonthAbbreviations[12] = {"gen", "feb", "mar", "apr", "mag", "giu",
@@ -57,9 +57,7 @@ std::optional<Date> parse_iso_date(std::string_view text) {
   return Date{*day, *month, *year};
 }
 
-Date days_after(const Date& date, int days) {
-  return date_of_day(day_number(date.day, date.month, date.year) + days);
-}
+Date days_after(const Date& date, int days) { return date_of_day(day_number(date.day, date.month, date.year) + days); }
 
 }  // namespace
 
