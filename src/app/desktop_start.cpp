@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <string_view>
 #include <thread>
@@ -17,6 +16,7 @@
 
 #include "app/app.h"
 #include "calendar/event_store.h"
+#include "cli/user_folders.h"
 #include "engine/texture.h"
 #include "home/desktop_notices.h"
 #include "platform/desktop_window.h"
@@ -37,19 +37,33 @@ constexpr int kMostWindowSide = 8 * kBaseWindowSide;
 constexpr unsigned kMoveQuietMs = 300;
 constexpr unsigned kSettleMs = 1000;  // the window manager has placed the window by then
 constexpr const char* kTitle = "Pennuzzo Assistant";
-constexpr const char* kLockFile = "pennuzzo.lock";
 
 // Other calendars named by --calendar PATH, read beside the settings file's.
 std::vector<std::string> command_line_calendar_paths;
 
 constexpr const char* kUsage =
     "Usage: pennuzzo [--help] [--version] [--calendar PATH]... [-display DISPLAY]\n"
+    "       pennuzzo COMMAND [--calendar PATH]...\n"
     "Pennuzzo Assistant: a desktop owl that keeps your calendar and asks trivia questions.\n"
     "Run in a folder holding its runtime files (as `make run` does), it uses them and the\n"
     "database.bin there; otherwise it finds its installed files and keeps the calendar in\n"
     "${XDG_DATA_HOME:-~/.local/share}/pennuzzo/. Settings: ${XDG_CONFIG_HOME:-~/.config}/pennuzzo/settings\n"
     "and environment variables; see the README. --calendar PATH also reads (never writes) an\n"
-    "iCalendar file or a folder of .ics files, as the settings' \"calendar = PATH\" lines do.\n";
+    "iCalendar file or a folder of .ics files, as the settings' \"calendar = PATH\" lines do.\n"
+    "\n"
+    "Commands for the terminal (no window opens; a running owl is handed the new events):\n"
+    "  --add NAME DATE TIME        an appointment; DATE 2026-12-21, oggi, domani or a weekday\n"
+    "                              (lunedì, lun, ...: the next one), TIME 15:30 or 9.05\n"
+    "                                pennuzzo --add Dentista lun 15:30\n"
+    "  --add-weekly NAME WEEKDAY TIME   a weekly event:  pennuzzo --add-weekly Yoga giovedì 18:00\n"
+    "  --add-reminder NAME HOURS   every 1, 2 or 3 hours:  pennuzzo --add-reminder Acqua 2\n"
+    "  --description TEXT          after an add, its description:\n"
+    "                                pennuzzo --add Dentista 2026-12-21 9:30 --description \"Via Roma 3\"\n"
+    "  --list [DAYS]               the next DAYS days (7; 1 to 366) of every calendar:  pennuzzo --list 3\n"
+    "  --export FILE               the owl's events as iCalendar (- for stdout):  pennuzzo --export owl.ics\n"
+    "  --import FILE               an iCalendar file's events into the owl's:  pennuzzo --import work.ics\n"
+    "Exit status: 0 done, 1 the calendar could not be read, written or handed the events,\n"
+    "2 bad arguments.\n";
 
 // The toolkit's own options, and whether each takes a value.
 struct ToolkitOption {
@@ -215,17 +229,8 @@ std::optional<std::string> display_option(int argc, char** argv) {
 }
 
 bool claim_calendar(int argc, char** argv) {
-  load_program_settings();
-  const RuntimeFolders folders = locate_runtime_folders(runtime_lookup_of_process());
-  use_runtime_folders(folders);
-  if (!folders.found)
-    std::fprintf(stderr,
-                 "pennuzzo: no folder holds the runtime files (set PENNUZZO_ASSETS); using the working directory\n");
-  if (!folders.data.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folders.data, error);
-  }
-  const std::string lock_path = instance_lock_path(database_file(), kLockFile);
+  find_user_folders();
+  const std::string lock_path = calendar_lock_path();
   calendar_lock = take_instance_lock(lock_path);
   if (calendar_lock.outcome == LockOutcome::unavailable) {
     // Without a lock the owl still runs: losing the guard is better than losing the owl.

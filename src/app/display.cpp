@@ -59,13 +59,14 @@ float frame_seconds = 0;  // the previous frame's duration, 0 after a stall
 // What the calendar puts on every screen's picture, apart from the minute.
 struct CalendarLook {
   std::size_t notices = 0;
+  std::size_t rows = 0;  // events added from outside the screen (the terminal) show at once
   const Event* bubble = nullptr;
   bool save_failed = false;
   bool operator==(const CalendarLook&) const = default;
 };
 
 CalendarLook calendar_look() {
-  return {calendar().notices().size(), calendar().bubble_event(), calendar().save_failed()};
+  return {calendar().notices().size(), calendar().row_count(), calendar().bubble_event(), calendar().save_failed()};
 }
 
 // A sleeping screen's frame comes again on input, at wake_ns, or when the calendar's look changes.

@@ -12,6 +12,7 @@
 #include "app/desktop_start.h"
 #include "app/quit_watch.h"
 #include "audio/audio_engine.h"
+#include "cli/terminal.h"
 #include "home/desktop_notices.h"
 #include "platform/display_loss.h"
 #include "platform/local_time.h"
@@ -70,6 +71,8 @@ void ignore_write_signals() {
 int main(int argc, char** argv) {
   end_as_asked_on_termination_signals();
   ignore_write_signals();
+  // --add, --list and the others: done in the terminal, before anything of X, GL or audio.
+  if (const std::optional<int> status = run_terminal_command(argc, argv)) return *status;
   if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
   if (!claim_calendar(argc, argv)) return 0;
   use_one_render_thread_unless_asked();

@@ -2,7 +2,8 @@
 // (unmapped, minimised, fully covered, on another workspace), yet the due-event watcher, the
 // reminders and the notification sound must go on in real time: once a second without a
 // frame, a tick runs them with the same rules and draws nothing. The desktop notifications'
-// answers, the audio device's pause and the frame counters for benchmarks live here too.
+// answers, the terminal's inbox, the audio device's pause and the frame counters for
+// benchmarks live here too.
 #include <GL/freeglut.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "app/app.h"
 #include "audio/audio_engine.h"
 #include "calendar/calendar.h"
+#include "cli/inbox.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "home/desktop_notices.h"
@@ -93,6 +95,7 @@ void between_frames(std::uint64_t now_ns) {
   while (const auto answer = desktop_notify_take_answer()) answer_desktop_notice(*answer, local_time_now());
   if (counters_requested) report_counters();
   update_attention(now_ns);
+  serve_inbox(now_ns);  // events handed over from the terminal; one stat a second
   if (tick_due(last_frame_or_tick_ns, now_ns)) background_tick(now_ns);
 }
 

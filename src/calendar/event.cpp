@@ -49,6 +49,28 @@ const char* GetWdayStr(int wday) {
   return wday >= 0 && wday < 7 ? kNames[wday] : "";
 }
 
+namespace {
+
+bool same_schedule(const Event& a, const Event& b) {
+  switch (a.type) {
+    case kTypeAppointment:
+      return a.date.day == b.date.day && a.date.month == b.date.month && a.date.year == b.date.year &&
+             a.time.hour == b.time.hour && a.time.minute == b.time.minute;
+    case kTypeWeekly: return a.wday == b.wday && a.time.hour == b.time.hour && a.time.minute == b.time.minute;
+    case kTypeReminder: return a.remind_every == b.remind_every;
+    default: return false;
+  }
+}
+
+bool same_text(const char* a, const char* b, std::size_t size) { return std::strncmp(a, b, size) == 0; }
+
+}  // namespace
+
+bool same_event_content(const Event& a, const Event& b) {
+  return a.type == b.type && same_text(a.name, b.name, sizeof a.name) &&
+         same_text(a.description, b.description, sizeof a.description) && same_schedule(a, b);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record encoding
 

@@ -48,6 +48,10 @@ bool sort_by_date_at(const Event& a, const Event& b, const std::tm& now);
 double list_order_key(const Event& event, const std::tm& now);
 // The Italian weekday abbreviation ("" for numbers outside 0..6).
 const char* GetWdayStr(int wday);
+// Whether two events are the same entry: type, name, description and schedule (an
+// appointment's date and time, a weekly event's weekday and time, a reminder's interval),
+// whatever was told of them.
+bool same_event_content(const Event& a, const Event& b);
 
 // The file's bytes for a list, count first.
 std::vector<std::uint8_t> encode_events(std::span<const Event> list);
