@@ -22,8 +22,9 @@ constexpr int kEventMinutes = 30;
 constexpr int kAlarmMinutesBefore[] = {60, 30, 0};
 
 // Names of UTC itself: times are then written in UTC, with no VTIMEZONE.
-constexpr const char* kUtcNames[] = {"UTC", "Etc/UTC", "GMT", "Etc/GMT", "UCT", "Etc/UCT", "Universal",
-                                     "Etc/Universal", "Zulu", "Etc/Zulu", "GMT0", "Etc/GMT0", "Greenwich"};
+constexpr const char* kUtcNames[] = {"UTC",     "Etc/UTC",   "GMT",           "Etc/GMT", "UCT",
+                                     "Etc/UCT", "Universal", "Etc/Universal", "Zulu",    "Etc/Zulu",
+                                     "GMT0",    "Etc/GMT0",  "Greenwich"};
 
 void quiet_libical() {
   static std::once_flag once;
@@ -125,7 +126,8 @@ Date date_after(const std::tm& now, int days) { return date_of_day(day_number_of
 
 // An instant as the zone's wall clock (floating, to carry a TZID), or in UTC without a zone.
 icaltimetype at_instant(std::int64_t instant, const ExportZone& zone) {
-  if (!zone.zone) return icaltime_from_timet_with_zone(static_cast<time_t>(instant), 0, icaltimezone_get_utc_timezone());
+  if (!zone.zone)
+    return icaltime_from_timet_with_zone(static_cast<time_t>(instant), 0, icaltimezone_get_utc_timezone());
   icaltimetype t = icaltime_from_timet_with_zone(static_cast<time_t>(instant), 0, zone.zone);
   t.zone = nullptr;
   return t;
@@ -198,8 +200,8 @@ icalcomponent* vevent_of(const Event& event, const std::string& uid, std::time_t
   const std::string description = text_of(event.description, sizeof event.description);
   icalcomponent* vevent = icalcomponent_new_vevent();
   icalcomponent_add_property(vevent, icalproperty_new_uid(uid.c_str()));
-  icalcomponent_add_property(vevent,
-                             icalproperty_new_dtstamp(icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone())));
+  icalcomponent_add_property(
+      vevent, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone())));
   icalcomponent_add_property(vevent, icalproperty_new_summary(name.c_str()));
   if (!description.empty()) icalcomponent_add_property(vevent, icalproperty_new_description(description.c_str()));
   const icaltimetype start = start_of(event, now, zone);

@@ -56,9 +56,9 @@ std::string time_zone_name(const char* tz, const TimeZoneFiles& files) {
     if (!value.empty() && value.front() == '/') value = after_zoneinfo(value);
     return is_zone_name(value) ? std::string(value) : "";
   }
-  const std::string named = first_line(files.timezone_file);
+  std::string named = first_line(files.timezone_file);
   if (is_zone_name(named)) return named;
-  const std::string linked = link_zone(files.localtime_link);
+  std::string linked = link_zone(files.localtime_link);
   return is_zone_name(linked) ? linked : "";
 }
 

@@ -276,8 +276,7 @@ TEST(IcsExport, UidsStayWhileAnEventIsUnchangedAndDifferOtherwise) {
     std::vector<Event> changed = events;
     change.apply(changed[change.index]);
     const std::vector<std::string> uids = event_uids(changed);
-    for (std::size_t i = 0; i < uids.size(); ++i)
-      EXPECT_EQ(uids[i] == first[i], i != change.index) << i;
+    for (std::size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(uids[i] == first[i], i != change.index) << i;
   }
 }
 
@@ -370,7 +369,9 @@ int line_starting(const std::string& text, const std::string& prefix) {
   return count;
 }
 
-bool installed(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
+bool installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
+}
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -396,7 +397,7 @@ TEST(IcsExportPeers, KhalImportsTheNamesAtTheirLocalTimes) {
   SCOPED_TRACE(imported + list);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("data") / "owl"), {}), 3);
   EXPECT_EQ(line_starting(list, "2026-12-22 17:00 2026-12-22 17:30 Caff\xc3\xa8 alle 5 \xe2\x8f\xb0"), 1);  // ⏰
-  EXPECT_EQ(line_starting(list, "2026-12-21 18:30 2026-12-21 19:00 Yoga \xe2\x9f\xb3 \xe2\x8f\xb0"), 1);  // ⟳ ⏰
+  EXPECT_EQ(line_starting(list, "2026-12-21 18:30 2026-12-21 19:00 Yoga \xe2\x9f\xb3 \xe2\x8f\xb0"), 1);    // ⟳ ⏰
   EXPECT_EQ(line_starting(list, "2026-12-28 18:30 2026-12-28 19:00 Yoga"), 1);
   EXPECT_EQ(line_starting(list, "2026-12-19 10:10 "), 1);
   EXPECT_EQ(line_starting(list, "2026-12-19 12:10 "), 1);  // every two hours
@@ -414,8 +415,8 @@ TEST(IcsExportPeers, CalcurseImportsTheAppointmentAndTheWeeklyEvent) {
   ScopedTempDir dir;
   write_file(dir.file("owl.ics"), export_ics(small_calendar(), kNow));
   std::filesystem::create_directories(dir.file("cc"));
-  const std::string calcurse = "TZ=Europe/Rome HOME='" + dir.path().string() + "' calcurse -D '" +
-                               dir.file("cc").string() + "' ";
+  const std::string calcurse =
+      "TZ=Europe/Rome HOME='" + dir.path().string() + "' calcurse -D '" + dir.file("cc").string() + "' ";
   const std::string imported = output_of(calcurse + "-i '" + dir.file("owl.ics").string() + "'");
   const std::string range = output_of(calcurse + "-s12/19/2026 -r10");
   SCOPED_TRACE(imported + range);

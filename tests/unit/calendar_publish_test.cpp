@@ -63,7 +63,7 @@ struct FileMark {
   bool operator==(const FileMark&) const = default;
 };
 FileMark mark_of(const fs::path& path) {
-  struct stat s{};
+  struct stat s {};
   if (::stat(path.c_str(), &s) != 0) return {};
   return {s.st_ino, static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
 }

@@ -45,7 +45,8 @@ TEST(NumberSettings, TextIsTakenClampedOrRefused) {
 
 TEST(PublishSetting, IsReadWrittenAndUpdatedLikeTheOtherLines) {
   std::string why;
-  const std::optional<Settings> read = parse_settings("sound = off\npublish = ~/calendari/gufo   # per vdirsyncer\n", &why);
+  const std::optional<Settings> read =
+      parse_settings("sound = off\npublish = ~/calendari/gufo   # per vdirsyncer\n", &why);
   ASSERT_TRUE(read) << why;
   EXPECT_EQ(read->publish, "~/calendari/gufo");
   EXPECT_EQ(parse_settings("sound = on\n", &why)->publish, "");  // absent: off
