@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,16 +48,29 @@ ExportZone export_zone() {
   return found;
 }
 
-// The zone's VTIMEZONE under its plain name ("Europe/Rome", not libical's prefixed TZID), so
-// DTSTART;TZID=Europe/Rome matches it and other programs know the zone by name.
-icalcomponent* vtimezone_of(const ExportZone& zone) {
-  icalcomponent* builtin = icaltimezone_get_component(zone.zone);
-  if (!builtin) return nullptr;
-  icalcomponent* copy = icalcomponent_new_clone(builtin);
-  if (icalproperty* tzid = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
-    icalproperty_set_tzid(tzid, zone.name.c_str());
-  else icalcomponent_add_property(copy, icalproperty_new_tzid(zone.name.c_str()));
-  return copy;
+// The zone's VTIMEZONE from 1 January of `year` on (the zone's older history would make each
+// file of a vdir folder 5 KB and cost ten times as long to write), under its plain name ("Europe/Rome", not libical's
+// prefixed TZID), so DTSTART;TZID=Europe/Rome matches it and other programs know the zone by name. Each zone and year
+// is made once: a publish writes one per event.
+icalcomponent* vtimezone_of(const ExportZone& zone, int year) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, int>, icalcomponent*> made;  // kept for the process
+  std::lock_guard lock(mutex);
+  icalcomponent*& truncated = made[{zone.name, year}];
+  if (!truncated) {
+    icalcomponent* builtin = icaltimezone_get_component(zone.zone);
+    if (!builtin) return nullptr;
+    truncated = icalcomponent_new_clone(builtin);
+    icaltimetype from = icaltime_null_time();
+    from.year = year;
+    from.month = from.day = 1;
+    from.zone = icaltimezone_get_utc_timezone();
+    icaltimezone_truncate_vtimezone(truncated, from, icaltime_null_time(), 0);
+    if (icalproperty* tzid = icalcomponent_get_first_property(truncated, ICAL_TZID_PROPERTY))
+      icalproperty_set_tzid(tzid, zone.name.c_str());
+    else icalcomponent_add_property(truncated, icalproperty_new_tzid(zone.name.c_str()));
+  }
+  return icalcomponent_new_clone(truncated);
 }
 
 std::string text_of(const char* field, std::size_t size) { return latin1_to_utf8({field, strnlen(field, size)}); }
@@ -195,7 +209,8 @@ icalrecurrencetype repeat_rule(const Event& event) {
   return rule;
 }
 
-icalcomponent* vevent_of(const Event& event, const std::string& uid, std::time_t now, const ExportZone& zone) {
+icalcomponent* vevent_of(const Event& event, const std::string& uid, const icaltimetype& start, std::time_t now,
+                         const ExportZone& zone) {
   const std::string name = text_of(event.name, sizeof event.name);
   const std::string description = text_of(event.description, sizeof event.description);
   icalcomponent* vevent = icalcomponent_new_vevent();
@@ -204,7 +219,6 @@ icalcomponent* vevent_of(const Event& event, const std::string& uid, std::time_t
       vevent, icalproperty_new_dtstamp(icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone())));
   icalcomponent_add_property(vevent, icalproperty_new_summary(name.c_str()));
   if (!description.empty()) icalcomponent_add_property(vevent, icalproperty_new_description(description.c_str()));
-  const icaltimetype start = start_of(event, now, zone);
   icalcomponent_add_property(vevent, with_zone(icalproperty_new_dtstart(start), zone));
   if (event.type == kTypeReminder) {
     icalcomponent_add_property(vevent, icalproperty_new_rrule(repeat_rule(event)));
@@ -222,7 +236,9 @@ icalcomponent* vevent_of(const Event& event, const std::string& uid, std::time_t
   return vevent;
 }
 
-icalcomponent* new_vcalendar(const ExportZone& zone) {
+// `first_year`: the year of the earliest start the calendar holds; its zone is told from the
+// year before (a start in the first hours of January may be in December in UTC).
+icalcomponent* new_vcalendar(const ExportZone& zone, int first_year) {
   icalcomponent* vcalendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(vcalendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(vcalendar, icalproperty_new_prodid(kProductId));
@@ -231,7 +247,8 @@ icalcomponent* new_vcalendar(const ExportZone& zone) {
   icalproperty_set_x_name(name, "X-WR-CALNAME");
   icalcomponent_add_property(vcalendar, name);
   if (zone.zone)
-    if (icalcomponent* vtimezone = vtimezone_of(zone)) icalcomponent_add_component(vcalendar, vtimezone);
+    if (icalcomponent* vtimezone = vtimezone_of(zone, first_year - 1))
+      icalcomponent_add_component(vcalendar, vtimezone);
   return vcalendar;
 }
 
@@ -263,9 +280,21 @@ std::string export_ics(std::span<const Event> events, std::time_t now) {
   quiet_libical();
   const ExportZone zone = export_zone();
   const std::vector<std::string> uids = event_uids(events);
-  icalcomponent* vcalendar = new_vcalendar(zone);
-  for (std::size_t i = 0; i < events.size(); ++i)
-    if (exportable(events[i])) icalcomponent_add_component(vcalendar, vevent_of(events[i], uids[i], now, zone));
+  std::vector<icalcomponent*> vevents;
+  int first_year = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!exportable(events[i])) continue;
+    const icaltimetype start = start_of(events[i], now, zone);
+    if (vevents.empty() || start.year < first_year) first_year = start.year;
+    vevents.push_back(vevent_of(events[i], uids[i], start, now, zone));
+  }
+  if (vevents.empty()) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    first_year = local.tm_year + 1900;
+  }
+  icalcomponent* vcalendar = new_vcalendar(zone, first_year);
+  for (icalcomponent* vevent : vevents) icalcomponent_add_component(vcalendar, vevent);
   return text_and_free(vcalendar);
 }
 
@@ -273,7 +302,8 @@ std::string export_event_ics(const Event& event, const std::string& uid, std::ti
   quiet_libical();
   if (!exportable(event)) return {};
   const ExportZone zone = export_zone();
-  icalcomponent* vcalendar = new_vcalendar(zone);
-  icalcomponent_add_component(vcalendar, vevent_of(event, uid, now, zone));
+  const icaltimetype start = start_of(event, now, zone);
+  icalcomponent* vcalendar = new_vcalendar(zone, start.year);
+  icalcomponent_add_component(vcalendar, vevent_of(event, uid, start, now, zone));
   return text_and_free(vcalendar);
 }
