@@ -86,9 +86,10 @@ class CaldavServer {
   }
   // The body of a GET (a calendar collection answers with all its items as one VCALENDAR).
   std::string get(const std::string& url) const {
-    return output("python3 -c 'import sys,urllib.request as u; "
-                  "sys.stdout.write(u.urlopen(sys.argv[1],timeout=10).read().decode())' '" +
-                  url + "' 2>/dev/null");
+    return output(
+        "python3 -c 'import sys,urllib.request as u; "
+        "sys.stdout.write(u.urlopen(sys.argv[1],timeout=10).read().decode())' '" +
+        url + "' 2>/dev/null");
   }
 
  private:
