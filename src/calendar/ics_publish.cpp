@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "calendar/ics_export.h"
@@ -18,14 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOwnPrefix = "pennuzzo-";
-constexpr const char* kItemExtension = ".ics";
+constexpr std::string_view kOwnPrefix = "pennuzzo-";
+constexpr std::string_view kItemExtension = ".ics";
 // A file of ours is a few KiB; anything larger is rewritten rather than read whole.
 constexpr std::uintmax_t kLargestItemBytes = 1u << 20;
 
-bool is_own_item(const std::string& file_name) {
-  return file_name.rfind(kOwnPrefix, 0) == 0 && file_name.size() > std::string(kItemExtension).size() &&
-         file_name.compare(file_name.size() - 4, 4, kItemExtension) == 0;
+bool is_own_item(std::string_view file_name) {
+  return file_name.size() > kOwnPrefix.size() + kItemExtension.size() && file_name.starts_with(kOwnPrefix) &&
+         file_name.ends_with(kItemExtension);
 }
 
 // The text without its DTSTAMP lines: the moment of writing is no change of the event.
@@ -94,7 +95,7 @@ bool publish_events(const std::string& folder_name, std::span<const Event> event
   for (std::size_t i = 0; i < events.size(); ++i) {
     const std::string text = export_event_ics(events[i], uids[i], now);
     if (text.empty()) continue;  // a damaged record no calendar can say
-    const std::string name = uids[i] + kItemExtension;
+    const std::string name = uids[i] + std::string(kItemExtension);
     current.insert(name);
     const fs::path path = folder / name;
     if (holds_already(path, text)) continue;

@@ -1,7 +1,7 @@
-// The user's settings file: where the window was left, whether sound effects are on, and the
-// options that keep the owl out of the way, and the other calendars it reads. Lines of "key = value"; '#' starts a
-// comment. Environment variables override what the file says for the run, without being written back
-// (program_settings.h).
+// The user's settings file: where the window was left, whether sound effects are on, the
+// options that keep the owl out of the way, the other calendars it reads and the folder it
+// publishes its own events to. Lines of "key = value"; '#' starts a comment. Environment
+// variables override what the file says for the run, without being written back (program_settings.h).
 #pragma once
 
 #include <optional>
