@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick faketime xdg-utils valgrind desktop-file-utils
   dbus dbus-x11 dunst openbox oneko x11-apps
-  libical-dev radicale python3-tz vdirsyncer
+  libical-dev radicale python3-tz vdirsyncer khal calcurse
 )
 
 missing=()

@@ -10,12 +10,14 @@
 #include <optional>
 #include <thread>
 
+#include "calendar/ics_publish.h"
 #include "platform/local_time.h"
 #include "platform/program_settings.h"
 
 // Saves run on a thread of their own, one after another: the frame never waits on a disk,
 // nor on copying a large calendar. The copy is taken by this thread when the save starts, so
-// a save asked for while one runs writes the events as they are then.
+// a save asked for while one runs writes the events as they are then. Each save that succeeds
+// also publishes the events to the publish folder, when there is one.
 class CalendarSaver {
  public:
   using Snapshot = std::function<std::vector<Event>(double reminder_clock)>;
@@ -23,13 +25,13 @@ class CalendarSaver {
   ~CalendarSaver() { stop(); }
 
   // reminder_clock: the calendar's reminder clock as the save is asked for.
-  void submit(double reminder_clock) {
-    {
-      std::lock_guard lock(mutex_);
-      pending_ = reminder_clock;
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    }
-    wake_.notify_all();
+  void submit(double reminder_clock) { request(reminder_clock, true); }
+  // Publishes the events as they are, without saving them (a folder made stale while the owl
+  // was off is brought up to date at the load).
+  void submit_publish(double reminder_clock) { request(reminder_clock, false); }
+  void set_publish_folder(std::string folder) {
+    std::lock_guard lock(mutex_);
+    publish_folder_ = std::move(folder);
   }
 
   void wait_idle() {
@@ -55,23 +57,46 @@ class CalendarSaver {
   }
 
  private:
+  void request(double reminder_clock, bool save) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = reminder_clock;
+      save_pending_ = save_pending_ || save;
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_all();
+  }
+
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return pending_ || stopping_; });
       if (!pending_) return;
       const double reminder_clock = *pending_;
+      const bool save = save_pending_;
+      const std::string folder = publish_folder_;
       pending_.reset();
+      save_pending_ = false;
       busy_ = true;
       lock.unlock();
-      const bool saved = store_.save(snapshot_(reminder_clock));
-      failed_.store(!saved);
-      if (store_.kept_other_file()) kept_other_file_.store(true);
-      if (saved && reporting_saves()) std::fprintf(stderr, "pennuzzo: calendar saved\n");
+      if (save || !folder.empty()) write(reminder_clock, save, folder);
       lock.lock();
       busy_ = false;
       idle_.notify_all();
     }
+  }
+
+  void write(double reminder_clock, bool save, const std::string& folder) {
+    const std::vector<Event> events = snapshot_(reminder_clock);
+    if (save) {
+      const bool saved = store_.save(events);
+      failed_.store(!saved);
+      if (store_.kept_other_file()) kept_other_file_.store(true);
+      if (!saved) return;
+      if (reporting_saves()) std::fprintf(stderr, "pennuzzo: calendar saved\n");
+    }
+    // A folder that cannot be written says so on stderr; the calendar is saved all the same.
+    if (!folder.empty()) publish_events(folder, events, calendar_time_now());
   }
 
   static bool reporting_saves() { return program_settings().report_saves; }
@@ -81,6 +106,8 @@ class CalendarSaver {
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::optional<double> pending_;
+  bool save_pending_ = false;
+  std::string publish_folder_;
   bool busy_ = false;
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
@@ -116,6 +143,10 @@ LoadOutcome Calendar::load(const std::string& path) {
   const std::tm now = local_time_now();
   for (Event& event : loaded) assume_told_before(event, now);
   set_events(std::move(loaded));
+  // An unreadable file's empty list is not the calendar: its published items are kept.
+  const std::string folder = publish_folder_setting();
+  saver_->set_publish_folder(folder);
+  if (!folder.empty() && outcome != LoadOutcome::kUnreadable) saver_->submit_publish(reminder_clock_);
   return outcome;
 }
 
@@ -299,6 +330,7 @@ void Calendar::reset() {
   clear();
   store_ = EventStore();
   saver_->forget_failure();
+  saver_->set_publish_folder("");
 }
 
 void Calendar::set_events(std::list<Event> events) {

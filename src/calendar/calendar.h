@@ -40,9 +40,11 @@ class Calendar {
 
   // Replaces every event with the file's (waiting for saves still running first). Weekly
   // events whose file keeps no record of what was told count everything before now as told.
+  // The settings' publish folder, if any, is brought up to date off the frame (ics_publish.h).
   LoadOutcome load(const std::string& path);
   // Writes the events off the frame: the saver's thread copies them when the save starts, so
-  // a save asked for while one runs follows it with the events as they are then.
+  // a save asked for while one runs follows it with the events as they are then. Each save
+  // that succeeds then publishes them to the publish folder named at the load.
   void save();
   // Waits until every save asked for is on disk or has failed.
   void finish_saves();

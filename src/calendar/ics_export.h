@@ -20,7 +20,9 @@ inline constexpr const char* kReminderHoursProperty = "X-PENNUZZO-REMIND-HOURS";
 std::vector<std::string> event_uids(std::span<const Event> events);
 
 // A whole VCALENDAR holding `events` (Latin-1 texts written as UTF-8), with the system time
-// zone's VTIMEZONE. `now` places the weekly events' and the reminders' first occurrences.
+// zone's VTIMEZONE (none, and times in UTC, when the zone has no name libical knows). `now`
+// places the weekly events' and the reminders' first occurrences.
 std::string export_ics(std::span<const Event> events, std::time_t now);
-// A VCALENDAR of one event with the UID given (one file of a vdir folder).
+// A VCALENDAR of one event with the UID given (one file of a vdir folder); empty for a damaged
+// record that none of the three kinds can say (another type, a day the month lacks).
 std::string export_event_ics(const Event& event, const std::string& uid, std::time_t now);

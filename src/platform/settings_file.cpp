@@ -67,6 +67,11 @@ std::optional<std::string> apply_line(std::string_view line, Settings& settings)
     settings.calendars.emplace_back(value);
     return std::nullopt;
   }
+  if (key == "publish") {
+    if (value.empty()) return "publish needs the path of a folder";
+    settings.publish = value;
+    return std::nullopt;
+  }
   if (bool* target = switch_named(settings, key)) {
     const std::optional<bool> on = parse_switch(value);
     if (!on) return std::string(key) + " must be on or off";
@@ -107,7 +112,13 @@ std::string format_settings(const Settings& settings) {
   out << "all_workspaces = " << on_off(settings.all_workspaces) << "\n";
   out << "skip_taskbar = " << on_off(settings.skip_taskbar) << "\n";
   for (const std::string& path : settings.calendars) out << "calendar = " << path << "\n";
+  if (!settings.publish.empty()) out << "publish = " << settings.publish << "\n";
   return out.str();
+}
+
+std::string expand_home(const std::string& path, const std::string& home) {
+  if (path.rfind("~/", 0) != 0 || home.empty()) return path;
+  return home + path.substr(1);
 }
 
 std::string settings_file_path(const char* xdg_config_home, const char* home) {
@@ -177,7 +188,8 @@ std::vector<SettingLine> setting_lines(const Settings& before, const Settings& a
           {"sound", on_off(before.sound), on_off(after.sound)},
           {"above", on_off(before.above), on_off(after.above)},
           {"all_workspaces", on_off(before.all_workspaces), on_off(after.all_workspaces)},
-          {"skip_taskbar", on_off(before.skip_taskbar), on_off(after.skip_taskbar)}};
+          {"skip_taskbar", on_off(before.skip_taskbar), on_off(after.skip_taskbar)},
+          {"publish", before.publish, after.publish}};
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -1,7 +1,7 @@
-// The user's settings file: where the window was left, whether sound effects are on, and the
-// options that keep the owl out of the way, and the other calendars it reads. Lines of "key = value"; '#' starts a
-// comment. Environment variables override what the file says for the run, without being written back
-// (program_settings.h).
+// The user's settings file: where the window was left, whether sound effects are on, the
+// options that keep the owl out of the way, the other calendars it reads and the folder it
+// publishes its own events to. Lines of "key = value"; '#' starts a comment. Environment
+// variables override what the file says for the run, without being written back (program_settings.h).
 #pragma once
 
 #include <optional>
@@ -23,6 +23,8 @@ struct Settings {
   // "calendar = PATH" lines, in order: other calendars read (never written), each a folder of
   // .ics files (one item a file, as vdirsyncer keeps them) or one .ics file.
   std::vector<std::string> calendars;
+  // "publish = FOLDER": the owl's own events kept there as a vdir, one .ics file each; empty: off.
+  std::string publish;
   bool operator==(const Settings&) const = default;
 };
 
@@ -30,6 +32,9 @@ struct Settings {
 // damaged: nullopt, with the line and the cause in *why.
 std::optional<Settings> parse_settings(std::string_view text, std::string* why);
 std::string format_settings(const Settings& settings);
+
+// A path of the settings file with a leading "~/" as the home folder (unchanged without a home).
+std::string expand_home(const std::string& path, const std::string& home);
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/pennuzzo/settings; empty when neither is usable.
 std::string settings_file_path(const char* xdg_config_home, const char* home);

@@ -3,7 +3,9 @@
 // event put on the server and synced while the owl runs is told when it falls due: the chime
 // is heard (OpenAL's wave writer) and the notice reaches a real notification server; moved on
 // the server it is told at the new time only; deleted, it is told no more (the calendar's own
-// test, tests/unit/calendar_caldav_test.cpp, follows those two through the same servers).
+// test, tests/unit/calendar_caldav_test.cpp, follows those two through the same servers). The
+// other way, the owl's own events published to a folder (`publish = FOLDER`) reach a calendar
+// on the server through vdirsyncer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "e2e_calendar.h"
 #include "e2e_clock.h"
 #include "e2e_notifications.h"
 #include "e2e_sound.h"
@@ -79,6 +82,34 @@ TEST(CaldavOwl, AnEventPutOnTheServerAndSyncedIsToldWithTheChimeAndADesktopNotic
   EXPECT_TRUE(
       wait_until_heard(keep.path(), audio_fixture::read_mono(PENNUZZO_ASSET_DIR "/notify.wav"), false, kPatienceS))
       << "the chime";
+  EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+}
+
+TEST(CaldavOwl, TheOwlsOwnEventPublishedToAFolderReachesTheServer) {
+  if (!CaldavServer::installed()) GTEST_SKIP() << "radicale and vdirsyncer are installed by scripts/install-deps.sh";
+  ScopedTempDir keep;
+  CaldavServer caldav(keep.path() / "caldav");
+  ASSERT_TRUE(caldav.ready());
+  const std::filesystem::path config = keep.path() / "config", published = keep.path() / "published";
+  std::filesystem::create_directories(config / "pennuzzo");
+  std::ofstream(config / "pennuzzo/settings") << "publish = " << published.string() << "\n";
+
+  LaunchOptions options = quiet_in(config, {"TZ=Europe/Rome"});
+  options.prepare = [](const std::filesystem::path& dir) { write_appointment_calendar(dir, 17, 30); };
+  ProgramUnderTest app(options);
+  ASSERT_TRUE(app.wait_for_window()) << app.stderr_text();
+  // Published off the frame once the calendar is loaded: one file, the folder made for it.
+  const auto items = [&] {
+    std::error_code error;
+    return std::distance(std::filesystem::directory_iterator(published, error), {});
+  };
+  ASSERT_TRUE(wait_until([&] { return items() == 1; })) << app.stderr_text();
+
+  ASSERT_TRUE(caldav.sync_published(published));
+  const std::string on_server = caldav.get(caldav.published_url());
+  EXPECT_NE(on_server.find("SUMMARY:Dentista"), std::string::npos) << on_server;
+  EXPECT_NE(on_server.find("DTSTART;TZID=Europe/Rome:20261217T173000"), std::string::npos) << on_server;
+  EXPECT_NE(on_server.find("UID:pennuzzo-"), std::string::npos) << on_server;
   EXPECT_EQ(app.stop(), 0) << app.stderr_text();
 }
 

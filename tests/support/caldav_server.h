@@ -1,6 +1,7 @@
 // A real CalDAV server for the tests: Radicale on 127.0.0.1 (a free port, no authentication,
 // its collections in a folder of the test's) with one calendar, and vdirsyncer set up to keep
-// that calendar in a local folder (a vdir), as the README tells users to.
+// that calendar in a local folder (a vdir), as the README tells users to; and, on asking, a
+// second calendar that vdirsyncer fills one way from a folder the owl publishes to.
 #pragma once
 
 #include <signal.h>
@@ -66,11 +67,29 @@ class CaldavServer {
   }
   int remove(const std::string& uid) { return http("DELETE", url() + uid + ".ics"); }
   // vdirsyncer discover and sync, as a user runs them; whether both succeeded.
-  bool sync() const {
-    const std::string conf = (root_ / "vdirsyncer.conf").string();
-    return std::system(("yes | vdirsyncer -c '" + conf + "' discover >/dev/null 2>&1 && vdirsyncer -c '" + conf +
-                        "' sync >/dev/null 2>&1")
-                           .c_str()) == 0;
+  bool sync() const { return run_vdirsyncer(root_ / "vdirsyncer.conf"); }
+
+  // The calendar the owl's published folder goes to.
+  std::string published_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/owl/published/"; }
+  // Makes that calendar and syncs `folder` into it as the README's publishing pair does (the
+  // folder as `a`, the server as `b`, "a wins"); whether the calendar was there and both steps
+  // succeeded.
+  bool sync_published(const std::filesystem::path& folder) {
+    if (!published_made_) published_made_ = http("MKCALENDAR", published_url()) == 201;
+    const std::filesystem::path conf = root_ / "vdirsyncer-publish.conf";
+    std::ofstream(conf) << "[general]\nstatus_path = \"" << (root_ / "publish-status").string()
+                        << "/\"\n\n[pair owl_publish]\na = \"owl_folder\"\nb = \"owl_server\"\ncollections = null\n"
+                        << "conflict_resolution = \"a wins\"\n\n[storage owl_folder]\ntype = \"filesystem\"\npath = \""
+                        << folder.string() << "/\"\nfileext = \".ics\"\n\n[storage owl_server]\ntype = \"caldav\"\n"
+                        << "url = \"" << published_url() << "\"\n";
+    return published_made_ && run_vdirsyncer(conf);
+  }
+  // The body of a GET (a calendar collection answers with all its items as one VCALENDAR).
+  std::string get(const std::string& url) const {
+    return output(
+        "python3 -c 'import sys,urllib.request as u; "
+        "sys.stdout.write(u.urlopen(sys.argv[1],timeout=10).read().decode())' '" +
+        url + "' 2>/dev/null");
   }
 
  private:
@@ -82,6 +101,12 @@ class CaldavServer {
       pclose(pipe);
     }
     return out;
+  }
+  static bool run_vdirsyncer(const std::filesystem::path& conf_path) {
+    const std::string conf = conf_path.string();
+    return std::system(("yes | vdirsyncer -c '" + conf + "' discover >/dev/null 2>&1 && vdirsyncer -c '" + conf +
+                        "' sync >/dev/null 2>&1")
+                           .c_str()) == 0;
   }
   int http(const std::string& method, const std::string& url, const std::string& body_file = "") const {
     // Not "http.py": that name would hide the standard library's http module.
@@ -100,4 +125,5 @@ class CaldavServer {
   int port_ = 0;
   pid_t pid_ = -1;
   bool ready_ = false;
+  bool published_made_ = false;
 };

@@ -1,10 +1,11 @@
-// Numeric settings are parsed strictly and held to their range.
+// Numeric settings are parsed strictly and held to their range; the publish folder's line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/settings_file.h"
 #include "platform/settings_parse.h"
 
 namespace {
@@ -40,6 +41,44 @@ TEST(NumberSettings, TextIsTakenClampedOrRefused) {
   const SettingValue v = read_number_setting(fps, hostile.c_str());
   EXPECT_LT(v.complaint.size(), 120u) << v.complaint;
   EXPECT_EQ(v.complaint.find('\n'), std::string::npos);
+}
+
+TEST(PublishSetting, IsReadWrittenAndUpdatedLikeTheOtherLines) {
+  std::string why;
+  const std::optional<Settings> read =
+      parse_settings("sound = off\npublish = ~/calendari/gufo   # per vdirsyncer\n", &why);
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(read->publish, "~/calendari/gufo");
+  EXPECT_EQ(parse_settings("sound = on\n", &why)->publish, "");  // absent: off
+
+  EXPECT_FALSE(parse_settings("publish =   \n", &why));
+  EXPECT_NE(why.find("line 1"), std::string::npos) << why;
+  EXPECT_NE(why.find("publish"), std::string::npos) << why;
+
+  EXPECT_EQ(parse_settings(format_settings(*read), &why), read);
+
+  Settings changed = *read;
+  changed.publish = "/srv/gufo";
+  EXPECT_EQ(updated_settings_text("# mie\npublish = ~/calendari/gufo # per vdirsyncer\nstrano\n", *read, changed),
+            "# mie\npublish = /srv/gufo # per vdirsyncer\nstrano\n");
+  EXPECT_EQ(updated_settings_text("sound = off\n", Settings{}, changed), "sound = off\npublish = /srv/gufo\n");
+}
+
+TEST(PublishSetting, AHomeFolderPrefixIsExpanded) {
+  struct Case {
+    const char* path;
+    const char* home;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {"~/pub", "/home/anna", "/home/anna/pub"},
+      {"~/", "/home/anna", "/home/anna/"},
+      {"~anna/pub", "/home/anna", "~anna/pub"},  // another user's home is not guessed
+      {"/srv/~/pub", "/home/anna", "/srv/~/pub"},
+      {"~/pub", "", "~/pub"},  // no home: as written
+      {"pub", "/home/anna", "pub"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand_home(c.path, c.home), c.expanded) << c.path;
 }
 
 }  // namespace
