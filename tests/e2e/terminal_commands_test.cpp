@@ -234,4 +234,44 @@ TEST(TerminalCommands, ADamagedRequestIsRefusedInOneLineAndAnswered) {
   EXPECT_EQ(read_calendar_names(app.dir()), "");
 }
 
+// A calendar moved out and into another owl: the same agenda there, nothing doubled by a
+// second import, and what the owl's kinds cannot hold listed with the way to see it live.
+TEST(TerminalCommands, AnExportImportedElsewhereGivesTheSameAgendaOnce) {
+  ScopedTempDir temp;
+  const std::filesystem::path first = temp.file("first"), second = temp.file("second");
+  for (const std::filesystem::path& dir : {first, second}) {
+    std::filesystem::create_directory(dir);
+    link_assets_into(dir);
+  }
+  const std::filesystem::path first_config = temp.file("first-config"), second_config = temp.file("second-config");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--add", "Caffè con Zoë", "domani", "9:05", "--description", "«al bar»"},
+           {"--add-weekly", "Yoga", "giovedì", "18:00"},
+           {"--add-reminder", "Acqua", "3"}})
+    ASSERT_EQ(run_terminal(first, first_config, args).status, 0);
+  const std::filesystem::path exported = temp.file("owl.ics");
+  const TerminalRun out = run_terminal(first, first_config, {"--export", exported.string()});
+  ASSERT_EQ(out.status, 0) << out.err;
+  // A monthly meeting beside the owl's events: left out, with its reason.
+  std::string text = file_text(exported);
+  const std::string monthly =
+      "BEGIN:VEVENT\r\nUID:monthly-1\r\nDTSTAMP:20261201T080000Z\r\nSUMMARY:Riunione\r\n"
+      "DTSTART:20301201T080000Z\r\nRRULE:FREQ=MONTHLY\r\nEND:VEVENT\r\n";
+  text.insert(text.rfind("END:VCALENDAR"), monthly);
+  std::ofstream(exported, std::ios::binary | std::ios::trunc) << text;
+
+  const TerminalRun imported = run_terminal(second, second_config, {"--import", exported.string()});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("Riunione"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("calendar = " + exported.string()), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("aggiunti: 3, già presenti: 0"), std::string::npos) << imported.out;
+  const TerminalRun again = run_terminal(second, second_config, {"--import", exported.string()});
+  EXPECT_NE(again.out.find("aggiunti: 0, già presenti: 3"), std::string::npos) << again.out;
+
+  const TerminalRun first_list = run_terminal(first, first_config, {"--list"});
+  const TerminalRun second_list = run_terminal(second, second_config, {"--list"});
+  EXPECT_EQ(lines_in(second_list.out), 3u) << second_list.out;
+  EXPECT_EQ(second_list.out, first_list.out);
+}
+
 }  // namespace
