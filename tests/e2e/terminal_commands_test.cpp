@@ -244,10 +244,10 @@ TEST(TerminalCommands, AnExportImportedElsewhereGivesTheSameAgendaOnce) {
     link_assets_into(dir);
   }
   const std::filesystem::path first_config = temp.file("first-config"), second_config = temp.file("second-config");
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--add", "Caffè con Zoë", "domani", "9:05", "--description", "«al bar»"},
-           {"--add-weekly", "Yoga", "giovedì", "18:00"},
-           {"--add-reminder", "Acqua", "3"}})
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--add", "Caffè con Zoë", "domani", "9:05", "--description", "«al bar»"},
+                                             {"--add-weekly", "Yoga", "giovedì", "18:00"},
+                                             {"--add-reminder", "Acqua", "3"}})
     ASSERT_EQ(run_terminal(first, first_config, args).status, 0);
   const std::filesystem::path exported = temp.file("owl.ics");
   const TerminalRun out = run_terminal(first, first_config, {"--export", exported.string()});
