@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "calendar/calendar.h"
 #include "calendar/other_calendars.h"
+#include "cli/user_folders.h"
 #include "engine/engine.h"
 #include "engine/texture.h"
 #include "fx/vortex_fx.h"
@@ -75,13 +76,8 @@ void load_textures() {
 // The other calendars of the settings file and the command line ("~/" is the home folder);
 // what was dismissed of them is kept beside the owl's own calendar.
 void start_other_calendars() {
-  std::vector<std::string> paths = program_settings().file.calendars;
-  for (const std::string& path : command_line_calendars()) paths.push_back(path);
+  const std::vector<std::string> paths = other_calendar_paths(command_line_calendars());
   if (paths.empty()) return;
-  const std::string& home = program_settings().home;
-  for (std::string& path : paths) {
-    if (path.rfind("~/", 0) == 0 && !home.empty()) path = home + path.substr(1);
-  }
   const std::filesystem::path beside = std::filesystem::path(database_file()).parent_path();
   other_calendars().start(paths, (beside / "other-calendars-told").string());
   calendar().set_other_entries(&other_calendars());

@@ -16,5 +16,6 @@ std::string calendar_lock_path();
 std::string inbox_folder_path();
 
 // The other calendars to read: the settings' "calendar =" lines, then `extra`, with "~/"
-// standing for the home folder.
+// standing for the home folder. The folder the owl publishes to is left out (one line): its
+// events are the owl's own, and would be told twice.
 std::vector<std::string> other_calendar_paths(const std::vector<std::string>& extra);
