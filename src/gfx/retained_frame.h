@@ -120,6 +120,8 @@ void mark_static_layers();
 // (textures may have changed under their names), forgets them. Does nothing outside a
 // recording or before mark_static_layers.
 void mark_cached_layer();
+// A pose's 13 breath steps and a few blinks. The owl's body takes some 110 KB a picture in a
+// 300-pixel window: 1.8 MB at most.
 inline constexpr std::size_t kMostCachedLayers = 16;
 // Off, cached layers are drawn as recorded (kept for comparison and benches); on by default.
 void set_layer_caching(bool on);
