@@ -106,9 +106,7 @@ ComposedLayers composed;
 
 bool same_static_layers(const FrameRecord& frame, const ComposedLayers& layers) {
   if (!layers.valid || frame.static_count != layers.made_from.draws.size()) return false;
-  const PixelRect& a = frame.viewport;
-  const PixelRect& b = layers.size;
-  if (a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1) return false;
+  if (!(frame.viewport == layers.size)) return false;
   for (std::size_t i = 0; i < frame.static_count; ++i) {
     if (!frame.same_draw(i, layers.made_from, i)) return false;
   }
@@ -181,8 +179,12 @@ bool fits_in_a_texture(const PixelRect& v) {
   return v.x1 - v.x0 <= largest && v.y1 - v.y0 <= largest;
 }
 
+void forget_cached_layers();
+
 // Draws the frame's static layers over the whole viewport and keeps the result as a texture.
+// The cached layers lay on the picture it replaces, so they go.
 bool compose_static_layers(const FrameRecord& frame) {
+  forget_cached_layers();
   SavedGlState saved;
   const PixelRect& v = frame.viewport;
   scissor_to(v);
@@ -240,19 +242,188 @@ void draw_composed_layers() {
   glDrawArrays(GL_QUADS, 0, 4);
 }
 
+// A layer composed over the static layers: the pixels its draws leave within its bounds.
+struct CachedLayer {
+  GLuint texture = 0;
+  PixelRect rect;         // window pixels, the texture's texels one for one
+  FrameRecord made_from;  // the layer's draws, on the viewport they were drawn in
+  unsigned long last_used = 0;
+};
+std::vector<CachedLayer> cached_layers;  // at most kMostCachedLayers
+bool layer_caching_on = true;
+unsigned long layer_uses = 0;  // the clock of last_used
+unsigned long layers_composed_count = 0;
+
+void forget_cached_layers() {
+  for (CachedLayer& layer : cached_layers) glDeleteTextures(1, &layer.texture);
+  cached_layers.clear();
+}
+
+bool has_cached_layer(const FrameRecord& frame) { return frame.cached_end > frame.static_count; }
+
+PixelRect cached_layer_bounds(const FrameRecord& frame) {
+  PixelRect r;
+  for (std::size_t i = frame.static_count; i < frame.cached_end; ++i) r.unite(frame.draws[i].bounds);
+  return r;
+}
+
+bool made_from_layer_of(const CachedLayer& layer, const FrameRecord& frame) {
+  const std::size_t count = frame.cached_end - frame.static_count;
+  if (layer.made_from.draws.size() != count || !(layer.made_from.viewport == frame.viewport)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!frame.same_draw(frame.static_count + i, layer.made_from, i)) return false;
+  }
+  return true;
+}
+
+CachedLayer* find_cached_layer(const FrameRecord& frame) {
+  for (CachedLayer& layer : cached_layers) {
+    if (made_from_layer_of(layer, frame)) return &layer;
+  }
+  return nullptr;
+}
+
+// A new entry, or the least recently used one once there are kMostCachedLayers.
+CachedLayer& slot_for_new_layer() {
+  if (cached_layers.size() < kMostCachedLayers) return cached_layers.emplace_back();
+  return *std::min_element(cached_layers.begin(), cached_layers.end(),
+                           [](const CachedLayer& a, const CachedLayer& b) { return a.last_used < b.last_used; });
+}
+
+void set_nearest_clamped() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Draws the composed static layers and the frame's cached layer inside its bounds, as a
+// replay would, and keeps those pixels. Leaves them drawn there: the caller draws it again.
+CachedLayer* compose_cached_layer(const FrameRecord& frame, const PixelRect& rect) {
+  std::vector<unsigned char> pixels;
+  try {
+    pixels.resize(static_cast<std::size_t>(rect.area()) * 4);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // no memory for the copy: the layer is drawn as recorded
+  }
+  SavedGlState saved;
+  scissor_to(rect);
+  draw_composed_layers();
+  replay_draws(frame, frame.static_count, frame.cached_end, rect);
+  const int width = rect.x1 - rect.x0, height = rect.y1 - rect.y0;
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glReadPixels(rect.x0, rect.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  CachedLayer& layer = slot_for_new_layer();
+  if (!layer.texture) glGenTextures(1, &layer.texture);
+  glBindTexture(GL_TEXTURE_2D, layer.texture);
+  set_nearest_clamped();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  ++layers_composed_count;
+  layer.rect = rect;
+  layer.made_from.clear();
+  layer.made_from.viewport = frame.viewport;
+  for (std::size_t i = frame.static_count; i < frame.cached_end; ++i) {
+    const RecordedDraw& d = frame.draws[i];
+    layer.made_from.add(d.state, frame.xyz.data() + d.first * 3, frame.st.data() + d.first * 2, d.count,
+                        d.coloured ? frame.rgba.data() + d.first * 4 : nullptr);
+  }
+  return &layer;
+}
+
+bool touches(const DamageRegion& region, const PixelRect& rect) {
+  return std::any_of(region.rects.begin(), region.rects.end(),
+                     [&](const PixelRect& area) { return area.intersects(rect); });
+}
+
+// The frame's cached layer, composed now when it is new and this frame draws where it lies;
+// composing draws inside its bounds, which then count as damaged.
+const CachedLayer* cached_layer_for(const FrameRecord& frame, DamageRegion& damage) {
+  if (!layer_caching_on || !has_cached_layer(frame)) return nullptr;
+  CachedLayer* layer = find_cached_layer(frame);
+  if (!layer) {
+    const PixelRect rect = cached_layer_bounds(frame);
+    if (rect.empty() || !touches(damage, rect)) return nullptr;
+    layer = compose_cached_layer(frame, rect);
+    if (!layer) return nullptr;
+    damage.add(rect);
+  }
+  layer->last_used = ++layer_uses;
+  return layer;
+}
+
+// The cached layer texel for pixel over its bounds, without blending: opaque wherever it lies.
+void draw_cached_layer(const CachedLayer& layer, const PixelRect& viewport) {
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, layer.texture);
+  glColor4f(1, 1, 1, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  // Normalised device coordinates of the bounds' pixel edges: each pixel centre samples its texel's centre.
+  const float width = static_cast<float>(viewport.x1 - viewport.x0);
+  const float height = static_cast<float>(viewport.y1 - viewport.y0);
+  const float x0 = 2.0f * static_cast<float>(layer.rect.x0 - viewport.x0) / width - 1;
+  const float x1 = 2.0f * static_cast<float>(layer.rect.x1 - viewport.x0) / width - 1;
+  const float y0 = 2.0f * static_cast<float>(layer.rect.y0 - viewport.y0) / height - 1;
+  const float y1 = 2.0f * static_cast<float>(layer.rect.y1 - viewport.y0) / height - 1;
+  const GLfloat corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
+  static const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners);
+  glTexCoordPointer(2, GL_FLOAT, 0, coords);
+  glDrawArrays(GL_QUADS, 0, 4);
+}
+
+// The parts of `area` outside `hole`: up to four rectangles, below, above, left and right.
+std::vector<PixelRect> outside_of(const PixelRect& area, const PixelRect& hole) {
+  const PixelRect h = hole.clipped_to(area);
+  if (h.empty()) return {area};
+  const PixelRect parts[4] = {{area.x0, area.y0, area.x1, h.y0},
+                              {area.x0, h.y1, area.x1, area.y1},
+                              {area.x0, h.y0, h.x0, h.y1},
+                              {h.x1, h.y0, area.x1, h.y1}};
+  std::vector<PixelRect> out;
+  for (const PixelRect& p : parts) {
+    if (!p.empty()) out.push_back(p);
+  }
+  return out;
+}
+
+// Stands in for the clear inside `area`: the composed static layers, and the cached layer
+// over its bounds (the static layers are not drawn under it). Returns the first draw left.
+std::size_t draw_composed_under(const FrameRecord& frame, const PixelRect& area, const CachedLayer* layer) {
+  if (!layer) {
+    scissor_to(area);
+    draw_composed_layers();
+    return frame.static_count;
+  }
+  for (const PixelRect& part : outside_of(area, layer->rect)) {
+    scissor_to(part);
+    draw_composed_layers();
+  }
+  scissor_to(area);
+  if (layer->rect.intersects(area)) draw_cached_layer(*layer, frame.viewport);
+  return frame.cached_end;
+}
+
 // Clears each rectangle of `region` and draws every recorded call that can touch it, clipped
-// to it; the static layers come from their composed picture when it is current. The GL state
-// is put back.
-void replay(const FrameRecord& frame, const DamageRegion& region, bool layers_composed) {
+// to it; the static layers come from their composed picture when it is current, and the
+// cached layer, when there is one, from its own. The GL state is put back.
+void replay(const FrameRecord& frame, const DamageRegion& region, bool layers_composed, const CachedLayer* layer) {
   SavedGlState saved;
   for (const PixelRect& area : region.rects) {
-    scissor_to(area);
     std::size_t first = 0;
     if (layers_composed) {
       // Drawn without blending over every pixel, the composed layers stand in for the clear.
-      draw_composed_layers();
-      first = frame.static_count;
+      first = draw_composed_under(frame, area, layer);
+      scissor_to(area);
     } else {
+      scissor_to(area);
       glClear(GL_COLOR_BUFFER_BIT);
     }
     replay_draws(frame, first, frame.draws.size(), area);
@@ -383,6 +554,7 @@ PixelRect window_bounds(const DrawState& state, const GLfloat* xyz, std::size_t 
 
 void FrameRecord::clear() {
   static_count = 0;
+  cached_end = 0;
   rgba.clear();
   draws.clear();
   xyz.clear();
@@ -496,6 +668,22 @@ void mark_static_layers() {
   if (recording) recorded().static_count = recorded().draws.size();
 }
 
+void mark_cached_layer() {
+  if (recording && recorded().static_count > 0) recorded().cached_end = recorded().draws.size();
+}
+
+void set_layer_caching(bool on) { layer_caching_on = on; }
+
+std::size_t cached_layer_count() { return cached_layers.size(); }
+
+unsigned long cached_layers_composed() { return layers_composed_count; }
+
+std::size_t cached_layer_bytes() {
+  std::size_t bytes = 0;
+  for (const CachedLayer& layer : cached_layers) bytes += static_cast<std::size_t>(layer.rect.area()) * 4;
+  return bytes;
+}
+
 DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
   if (dropping) {
     dropping = false;
@@ -514,7 +702,8 @@ DamageRegion finish_retained_frame(bool whole, bool back_buffer_kept) {
     layers_composed = compose_static_layers(frame);
     damage = whole_viewport(frame.viewport);
   }
-  if (!damage.empty()) replay(frame, damage, layers_composed);
+  const CachedLayer* layer = layers_composed && !damage.empty() ? cached_layer_for(frame, damage) : nullptr;
+  if (!damage.empty()) replay(frame, damage, layers_composed, layer);
   recording_index = 1 - recording_index;
   have_presented = true;
   return damage;

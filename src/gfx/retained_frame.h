@@ -21,6 +21,7 @@ struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
   bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool operator==(const PixelRect&) const = default;
   long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
   bool intersects(const PixelRect& other) const;
   PixelRect clipped_to(const PixelRect& bounds) const;
@@ -72,6 +73,7 @@ struct FrameRecord {
   std::vector<GLfloat> rgba;  // 4 floats per vertex, for every vertex (unused by uncoloured draws)
   PixelRect viewport;
   std::size_t static_count = 0;  // the first draws are the static layers (mark_static_layers)
+  std::size_t cached_end = 0;    // draws static_count..cached_end are a cached layer (mark_cached_layer)
 
   void clear();
   // Appends one draw call; its bounds come from the state's matrices and the viewport.
@@ -110,6 +112,23 @@ bool recording_frame();
 // replaces them wherever the frame is drawn again, until they or the window's size change.
 // Does nothing outside a recording.
 void mark_static_layers();
+// The draws recorded since the static layers are one layer whose picture recurs (the owl's
+// body in one pose and breath step): the first time it is drawn it is composed over the
+// static layers into a picture of its bounds, kept among the last kMostCachedLayers used,
+// and from then on drawn as that picture, opaque and texel for pixel, pixel for pixel what
+// drawing it over the static layers leaves. A window of another size, or a whole frame
+// (textures may have changed under their names), forgets them. Does nothing outside a
+// recording or before mark_static_layers.
+void mark_cached_layer();
+// A pose's 13 breath steps and a few blinks. The owl's body takes some 110 KB a picture in a
+// 300-pixel window: 1.8 MB at most.
+inline constexpr std::size_t kMostCachedLayers = 16;
+// Off, cached layers are drawn as recorded (kept for comparison and benches); on by default.
+void set_layer_caching(bool on);
+// The pictures kept, the bytes of texels they hold, and how many were composed since start-up.
+std::size_t cached_layer_count();
+std::size_t cached_layer_bytes();
+unsigned long cached_layers_composed();
 // The frame recorded so far shows nothing new (its screen decided before drawing): the rest
 // of its draws go nowhere, and finishing it draws and presents nothing; the last presented
 // frame stays the one later frames are compared with.

@@ -83,16 +83,21 @@ float slow_motion_clock(float bt, bool laughing) {
 
 float breath_stretch(float bt, bool laughing) { return 3 * std::sin(2 * slow_motion_clock(bt, laughing)); }
 
+float on_breath_grid(float stretch) { return kBreathStep * std::round(stretch / kBreathStep); }
+
 float advance_breath(OwlState& s, float dt) {
   s.bt += dt;
   // Wound back by whole periods outside a laugh, so that single precision still resolves a
   // frame's time after days of running (the breathing would stutter, then stop, otherwise).
   if (!s.laugh && s.bt > kBtWindBack) s.bt -= kBtWindBack;
   const float stretch = breath_stretch(s.bt, s.laugh);
-  // A step too small to see would still redraw the whole owl: the shown stretch waits until
-  // the breath has moved a visible step from it (a laugh's bounce is shown as it goes).
-  if (s.laugh || !s.breath_shown || std::fabs(stretch - s.shown_breath) >= kBreathStep) {
+  if (s.laugh) {
     s.shown_breath = stretch;
+    s.breath_shown = false;
+  } else if (!s.breath_shown || std::fabs(stretch - s.shown_breath) >= kBreathStep) {
+    // A step too small to see would still redraw the whole owl: the shown stretch waits until
+    // the breath has moved a visible step from it.
+    s.shown_breath = on_breath_grid(stretch);
     s.breath_shown = true;
   }
   return s.shown_breath;

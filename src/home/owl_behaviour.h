@@ -32,9 +32,9 @@ struct OwlState {
   bool play_sfx = false;  // the question sound was handled for the current offer
   float sqte = 0;         // age of the current question offer
 
-  float bt = 0;            // base animation clock of every sinusoidal motion
-  float shown_breath = 0;  // the breathing stretch the owl is drawn with
-  bool breath_shown = false;
+  float bt = 0;                   // base animation clock of every sinusoidal motion
+  float shown_breath = 0;         // the breathing stretch the owl is drawn with
+  bool breath_shown = false;      // shown_breath is a calm one (no laugh), on the breath grid
   bool question_offered = false;  // a question offer is under way
   bool laugh_asked = false;       // the quiz asked the owl to laugh: it starts at the next frame
   bool something_due = false;     // the calendar owes a notice: the owl turns to the user
@@ -55,13 +55,17 @@ void draw_random_starts(OwlState& s);
 
 // The breathing stretch 3 sin(2 bt), bt taken on the slow motions' grid.
 float breath_stretch(float bt, bool laughing);
-// The breath moves in steps of at least this (screen units; under a third of a pixel in a
-// 300-pixel window), so a calm owl is redrawn only when its breathing shows.
+// The drawn breath keeps to a grid of this step (screen units; under a third of a pixel in a
+// 300-pixel window), -3 to 3: a calm owl is redrawn only when its breathing shows, and each of
+// its 13 pictures recurs, so the scene can keep them.
 constexpr float kBreathStep = 0.5f;
-// Advances bt by dt and returns the stretch to draw: breath_stretch once it is kBreathStep or
-// more from the stretch drawn last (at once on the first frame and during a laugh), else the
-// stretch drawn last. Outside a laugh bt is kept below about 3217 s by whole periods of every
-// motion it drives.
+// The grid value nearest to a stretch.
+float on_breath_grid(float stretch);
+// Advances bt by dt and returns the stretch to draw: once breath_stretch is kBreathStep or more
+// from the stretch drawn last (at once on the first frame after start or a laugh), its grid
+// value, else the stretch drawn last; during a laugh breath_stretch itself, the bounce shown as
+// it goes. Outside a laugh bt is kept below about 3217 s by whole periods of every motion it
+// drives.
 float advance_breath(OwlState& s, float dt);
 
 // The grid of the slow motions (breathing, the bob of the cloud, the bubble and the badge),

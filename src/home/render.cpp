@@ -77,15 +77,17 @@ void draw_pupil(GLuint texture, const vector3f& offset, float breath) {
   // clang-format on
 }
 
-// The body in its pose, and the pupil layers only in pose 0 with open eyes.
+// The body in its pose, its eyes open or closed, and the pupil layers only in pose 0 with
+// open eyes. Outside a laugh the body's picture recurs (one per pose, eyes and breath step):
+// the retained frame keeps it; the pupils are drawn over it.
 void draw_owl(const OwlState& s, PupilOffsets eyes, bool look_ahead, float breath) {
-  if (!s.close_eyes) DrawRectCropped(owl[s.anim], kOwlFrame, kOwlFrame, breath);
+  DrawRectCropped(s.close_eyes ? owl_ce[s.anim] : owl[s.anim], kOwlFrame, kOwlFrame, breath);
+  if (!s.laugh) mark_cached_layer();
   if (look_ahead) eyes = PupilOffsets{};
   if (!s.close_eyes && s.anim == 0) {
     draw_pupil(eye_l, eyes.left, breath);
     draw_pupil(eye_r, eyes.right, breath);
   }
-  if (s.close_eyes) DrawRectCropped(owl_ce[s.anim], kOwlFrame, kOwlFrame, breath);
 }
 
 void draw_shape(GLuint texture, float x, float y, float w, float h) {

@@ -1,10 +1,12 @@
 // Every screen's frames drawn both ways, with the program's own art: at once, as frames were
 // always drawn, and retained (recorded, compared, replayed into the damaged rectangle on top
 // of the last frame's pixels). Each state runs a dozen frames twice from the same start; the
-// two pictures of every frame must agree within 1 per channel.
+// two pictures of every frame must be the same, pixel for pixel.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -38,11 +40,13 @@ constexpr long kWindowPixels = static_cast<long>(kTestWindowSize) * kTestWindowS
 
 using Pixels = std::vector<unsigned char>;
 
+// The back buffer at the window's size.
 Pixels read_back_buffer() {
-  Pixels rgba(kWindowPixels * 4);
+  const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+  Pixels rgba(static_cast<std::size_t>(width) * height * 4);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kTestWindowSize, kTestWindowSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   return rgba;
 }
 
@@ -250,7 +254,7 @@ TEST_F(RetainedScreens, EveryStateLooksTheSameDrawnEitherWay) {
     int changed_frames = 0;
     for (int i = 0; i < kFrames; ++i) {
       const Difference d = compare(at_once[i], retained[i]);
-      EXPECT_LE(d.largest, 1) << state.name << ", frame " << i << ": " << d.pixels << " pixels differ";
+      EXPECT_EQ(d.pixels, 0) << state.name << ", frame " << i << ": " << d.largest << " the largest difference";
       if (i > 0 && compare(at_once[i - 1], at_once[i]).pixels > 0) ++changed_frames;
     }
     // A state whose frames never change would show nothing of the replay.
@@ -318,6 +322,95 @@ TEST_F(RetainedScreens, TheCalmOwlDrawsOnlyTheFramesOfItsBreathingSteps) {
   }
   EXPECT_GT(dropped, drawn) << "drawn " << drawn;
   EXPECT_GT(drawn, 3) << "the breathing stopped";
+}
+
+// The owl's body, kept as one picture per pose, eyes and breath step, draws what drawing its
+// sprite over the scene draws: every pose and breath step, composed and then taken from the
+// cache, pixel for pixel as with the cache off, also after the window changes size.
+class CachedBody : public RetainedScreens {
+ protected:
+  void TearDown() override {
+    set_layer_caching(true);
+    RetainedScreens::TearDown();
+  }
+
+  static void draw_nothing() {}
+
+  // Waits until the toolkit reports the window at this size, and takes it as the program does.
+  static bool resize_window(int size) {
+    glutDisplayFunc(draw_nothing);  // the toolkit's events may ask for a redraw
+    glutReshapeWindow(size, size);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (glutGet(GLUT_WINDOW_WIDTH) != size || glutGet(GLUT_WINDOW_HEIGHT) != size) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      glutMainLoopEvent();
+    }
+    reshape(size, size);
+    return true;
+  }
+
+  struct Breaths {
+    std::vector<Pixels> frames;
+    unsigned long composed_again = 0;  // pictures composed while going through the steps once more
+  };
+
+  // Each breath step of the pose twice over, the pointer far away and no time passing.
+  static Breaths breathe_through_the_steps(int pose, bool eyes_closed, int window_size) {
+    fresh_program_state();
+    force_whole_frame();
+    FrameInput in = input_at_screen(256, 256);
+    in.now = pinned_now();
+    in.window_width = in.window_height = window_size;
+    in.dt = 0;
+    OwlState& s = owl_state();
+    s.anim = pose;
+    s.close_eyes = eyes_closed;
+    Breaths b;
+    frame_retained(in);  // the two whole frames after a resize or exposure
+    frame_retained(in);
+    for (int round = 0; round < 2; ++round) {
+      const unsigned long composed = cached_layers_composed();
+      for (int step = -6; step <= 6; ++step) {
+        s.bt = std::asin(static_cast<float>(step) * kBreathStep / 3) / 2;  // 3 sin(2 bt) at the step
+        s.breath_shown = false;  // drawn at once, however small the step to single precision
+        b.frames.push_back(frame_retained(in));
+      }
+      b.composed_again = cached_layers_composed() - composed;
+    }
+    return b;
+  }
+
+  static void expect_the_same_either_way(int window_size) {
+    for (int pose = 0; pose < 3; ++pose) {
+      for (bool eyes_closed : {false, true}) {
+        set_layer_caching(false);
+        const std::vector<Pixels> uncached = breathe_through_the_steps(pose, eyes_closed, window_size).frames;
+        set_layer_caching(true);
+        const Breaths cached = breathe_through_the_steps(pose, eyes_closed, window_size);
+        const std::string what = "pose " + std::to_string(pose) + (eyes_closed ? ", eyes closed" : ", eyes open") +
+                                 ", window " + std::to_string(window_size);
+        EXPECT_EQ(cached.composed_again, 0u) << what << ": the second breath was composed again";
+        ASSERT_EQ(cached.frames.size(), uncached.size());
+        for (std::size_t i = 0; i < uncached.size(); ++i) {
+          EXPECT_EQ(compare(uncached[i], cached.frames[i]).pixels, 0) << what << ", frame " << i;
+          if (i == 0) continue;
+          EXPECT_GT(compare(cached.frames[i - 1], cached.frames[i]).pixels, 0)
+              << what << ", frame " << i << " unchanged";
+        }
+      }
+    }
+  }
+};
+
+TEST_F(CachedBody, EveryPoseAndBreathStepLooksTheSameCachedAndAfterAResize) {
+  ASSERT_TRUE(partial_present_in_use()) << "the X server's GLX offers no GLX_MESA_copy_sub_buffer";
+  expect_the_same_either_way(kTestWindowSize);
+  EXPECT_LE(cached_layer_count(), kMostCachedLayers);
+  EXPECT_GT(cached_layer_count(), 0u);
+  ASSERT_TRUE(resize_window(kTestWindowSize + 60));
+  expect_the_same_either_way(kTestWindowSize + 60);
+  ASSERT_TRUE(resize_window(kTestWindowSize));
+  expect_the_same_either_way(kTestWindowSize);
 }
 
 }  // namespace

@@ -367,31 +367,43 @@ TEST_F(OwlBehaviour, BreathingStaysSmoothAndKeepsMovingAfterAWeekOfRunning) {
   EXPECT_NEAR(s.bt - bt, 1.0f / 60, 1e-3f) << "bt " << bt;
 }
 
-TEST_F(OwlBehaviour, TheDrawnBreathWaitsForAVisibleStepAndFollowsALaughAtOnce) {
+// The drawn breath keeps to the grid, so each of its pictures recurs breath after breath.
+TEST_F(OwlBehaviour, TheDrawnBreathWaitsForAVisibleStepOnTheGridAndFollowsALaughAtOnce) {
   OwlState& s = owl_state();
   const float frame_s = 1.0f / 15;
+  s.bt = 0.3f;
   float previous = advance_breath(s, frame_s);
-  EXPECT_EQ(previous, breath_stretch(s.bt, false)) << "the first frame draws the breath itself";
+  EXPECT_EQ(previous, on_breath_grid(breath_stretch(s.bt, false))) << "the first frame draws the breath's step";
   int changes = 0;
+  std::set<float> steps;
   const int frames = 60 * 15;  // a minute at the calm rate
   for (int f = 0; f < frames; ++f) {
     const float breath = advance_breath(s, frame_s);
-    EXPECT_LT(std::fabs(breath - breath_stretch(s.bt, false)), kBreathStep) << f;
+    const float stretch = breath_stretch(s.bt, false);
+    EXPECT_LT(std::fabs(breath - stretch), kBreathStep) << f;
+    EXPECT_EQ(breath, kBreathStep * std::round(breath / kBreathStep)) << f << ": off the grid";
     if (breath != previous) {
       ++changes;
       EXPECT_GE(std::fabs(breath - previous), kBreathStep) << f;
-      EXPECT_EQ(breath, breath_stretch(s.bt, false)) << f;
+      EXPECT_LE(std::fabs(breath - stretch), kBreathStep / 2) << f;
     }
+    steps.insert(breath);
     previous = breath;
   }
-  // 12 units of travel a period of pi seconds, in steps of half a unit: about 5 a second.
+  // 12 units of travel a period of pi seconds, in steps of half a unit or more: about 5 a second.
   EXPECT_GE(changes, 4 * 60);
   EXPECT_LE(changes, 7 * 60);
+  // -3 to 3 in half units; a step of the peaks waits for the stretch to pass them.
+  EXPECT_GE(steps.size(), 11u);
+  EXPECT_LE(steps.size(), 13u);
   s.laugh = true;
   for (int f = 0; f < 30; ++f) {
     const float breath = advance_breath(s, frame_s);
     EXPECT_EQ(breath, breath_stretch(s.bt, true)) << f;
   }
+  s.laugh = false;
+  const float after_laugh = advance_breath(s, frame_s);
+  EXPECT_EQ(after_laugh, on_breath_grid(breath_stretch(s.bt, false))) << "back on the grid at once";
 }
 
 TEST(SlowMotionClock, HoldsTheLatestGridInstantAndIsBtAtTheInstantsAndWithoutAGrid) {
