@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -48,29 +49,36 @@ ExportZone export_zone() {
   return found;
 }
 
+// Frees a component the exporter keeps.
+struct ComponentFree {
+  void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using KeptComponent = std::unique_ptr<icalcomponent, ComponentFree>;
+
 // The zone's VTIMEZONE from 1 January of `year` on (the zone's older history would make each
-// file of a vdir folder 5 KB and cost ten times as long to write), under its plain name ("Europe/Rome", not libical's
-// prefixed TZID), so DTSTART;TZID=Europe/Rome matches it and other programs know the zone by name. Each zone and year
-// is made once: a publish writes one per event.
+// file of a vdir folder 5 KB and cost ten times as long to write), under its plain name
+// ("Europe/Rome", not libical's prefixed TZID), so DTSTART;TZID=Europe/Rome matches it and
+// other programs know the zone by name. Each zone and year is made once: a publish writes one
+// per event.
 icalcomponent* vtimezone_of(const ExportZone& zone, int year) {
   static std::mutex mutex;
-  static std::map<std::pair<std::string, int>, icalcomponent*> made;  // kept for the process
+  static std::map<std::pair<std::string, int>, KeptComponent> made;
   std::lock_guard lock(mutex);
-  icalcomponent*& truncated = made[{zone.name, year}];
+  KeptComponent& truncated = made[{zone.name, year}];
   if (!truncated) {
     icalcomponent* builtin = icaltimezone_get_component(zone.zone);
     if (!builtin) return nullptr;
-    truncated = icalcomponent_new_clone(builtin);
+    truncated.reset(icalcomponent_new_clone(builtin));
     icaltimetype from = icaltime_null_time();
     from.year = year;
     from.month = from.day = 1;
     from.zone = icaltimezone_get_utc_timezone();
-    icaltimezone_truncate_vtimezone(truncated, from, icaltime_null_time(), 0);
-    if (icalproperty* tzid = icalcomponent_get_first_property(truncated, ICAL_TZID_PROPERTY))
+    icaltimezone_truncate_vtimezone(truncated.get(), from, icaltime_null_time(), 0);
+    if (icalproperty* tzid = icalcomponent_get_first_property(truncated.get(), ICAL_TZID_PROPERTY))
       icalproperty_set_tzid(tzid, zone.name.c_str());
-    else icalcomponent_add_property(truncated, icalproperty_new_tzid(zone.name.c_str()));
+    else icalcomponent_add_property(truncated.get(), icalproperty_new_tzid(zone.name.c_str()));
   }
-  return icalcomponent_new_clone(truncated);
+  return icalcomponent_new_clone(truncated.get());
 }
 
 std::string text_of(const char* field, std::size_t size) { return latin1_to_utf8({field, strnlen(field, size)}); }
