@@ -220,8 +220,8 @@ std::optional<TakenRequest> take_request(const std::string& folder, std::string_
   if (!request) {
     std::fprintf(stderr, "pennuzzo: the terminal's request %s refused: %s\n", id.c_str(), why.c_str());
     taken.answer.refused = why;
+    ::unlink(taken.taken_path.c_str());  // gone before the answer: an answered request is never seen waiting
     write_answer(taken.answer_path, taken.answer);
-    ::unlink(taken.taken_path.c_str());
     return std::nullopt;
   }
   taken.answer = add_to_calendar(calendar(), request->events, request->skip_known);
@@ -234,8 +234,8 @@ void answer_after_saves(std::vector<TakenRequest> taken) {
   const bool saved = !calendar().save_failed();
   for (TakenRequest& request : taken) {
     request.answer.saved = saved;
-    write_answer(request.answer_path, request.answer);
     ::unlink(request.taken_path.c_str());
+    write_answer(request.answer_path, request.answer);
   }
   watch.answering_done = true;
 }
