@@ -4,6 +4,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <poll.h>
 
 namespace {
 
@@ -53,6 +54,18 @@ void note(XEvent& event) {
   wiped = wipes_pixels(event) || wiped;
 }
 
+unsigned long requests_when_pumped = 0;  // the connection's request count at the last full read
+
+// XPending reads the socket even when nothing came; the takers ask several times a frame, and
+// a still window on a still desktop sends nothing: a poll that returns at once tells first.
+// A request since the last read may still be buffered, or have waited for a reply while the
+// library kept the events it read meanwhile where the poll cannot see them: XPending then.
+bool events_may_be_waiting(Display* display) {
+  if (XEventsQueued(display, QueuedAlready) > 0 || NextRequest(display) != requests_when_pumped) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  return poll(&connection, 1, 0) != 0;  // an error too lets XPending find what is wrong
+}
+
 }  // namespace
 
 void watch_window(unsigned long window) {
@@ -69,12 +82,13 @@ void watch_window(unsigned long window) {
 }
 
 void pump_window_watch() {
-  if (!watch_display) return;
+  if (!watch_display || !events_may_be_waiting(watch_display)) return;
   while (XPending(watch_display) > 0) {
     XEvent event;
     XNextEvent(watch_display, &event);
     note(event);
   }
+  requests_when_pumped = NextRequest(watch_display);
 }
 
 bool take_window_wiped() {
