@@ -1,5 +1,5 @@
 // calendar_size_cost: what the size of the calendar costs the running program, in one run on
-// one X server. The real binary starts on a database.bin of 0, 10 000 and 100 000 events,
+// one X server. The real binary starts on a database.bin of 0, 10 000 and 99 999 events,
 // none due (appointments a year and more ahead, weekly events two to six days off; no
 // reminders, which are due as soon as they are loaded), each in a private data folder. For
 // each size: the CPU seconds per wall second (all threads) calm and awake, left alone until
@@ -42,12 +42,13 @@ using namespace probe;
 
 // The owl's own events in database.bin, and items of another calendar (a folder of .ics files
 // named by the settings' `calendar =`), none due; the goal: the cost against the empty
-// calendar's.
+// calendar's. The largest is one event short of the most a file keeps, so the save of the
+// confirmed event can happen.
 struct SizeCase {
   int own, other;
   double goal;
 };
-constexpr SizeCase kCases[] = {{0, 0, 1}, {10000, 0, 1.2}, {100000, 0, 2}, {0, 10000, 1.2}};
+constexpr SizeCase kCases[] = {{0, 0, 1}, {10000, 0, 1.2}, {99999, 0, 2}, {0, 10000, 1.2}};
 constexpr int kSizeCount = sizeof kCases / sizeof kCases[0];
 constexpr double kGoalFrameMs = 20;
 // Frames are looked at until this long after the saved file is in place.
