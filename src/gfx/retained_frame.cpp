@@ -181,6 +181,38 @@ bool fits_in_a_texture(const PixelRect& v) {
 
 void forget_cached_layers();
 
+// Room for the RGBA pixels of `rect` in `pixels`; false when there is no memory for them.
+bool make_room_for_pixels(const PixelRect& rect, std::vector<unsigned char>& pixels) {
+  try {
+    pixels.resize(static_cast<std::size_t>(rect.area()) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void set_nearest_clamped() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// The back buffer's pixels of `rect` kept in `texture` (made when 0), texel for pixel, sampled
+// nearest. Read back and uploaded rather than copied inside GL: the software renderer's copy
+// path builds shaders of its own, which cost megabytes for the life of the program.
+void keep_back_buffer_pixels(const PixelRect& rect, std::vector<unsigned char>& pixels, GLuint& texture) {
+  const int width = rect.x1 - rect.x0, height = rect.y1 - rect.y0;
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glReadPixels(rect.x0, rect.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (!texture) glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  set_nearest_clamped();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
 // Draws the frame's static layers over the whole viewport and keeps the result as a texture.
 // The cached layers lay on the picture it replaces, so they go.
 bool compose_static_layers(const FrameRecord& frame) {
@@ -190,26 +222,9 @@ bool compose_static_layers(const FrameRecord& frame) {
   scissor_to(v);
   glClear(GL_COLOR_BUFFER_BIT);
   replay_draws(frame, 0, frame.static_count, v);
-  if (!composed.texture) glGenTextures(1, &composed.texture);
-  glBindTexture(GL_TEXTURE_2D, composed.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // Read back and uploaded rather than copied inside GL: the software renderer's copy path
-  // builds shaders of its own, which cost megabytes for the life of the program.
-  const int width = v.x1 - v.x0, height = v.y1 - v.y0;
   std::vector<unsigned char> pixels;
-  try {
-    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  } catch (const std::bad_alloc&) {
-    return false;  // no memory for the copy: the frame is drawn whole instead
-  }
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glReadPixels(v.x0, v.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (!make_room_for_pixels(v, pixels)) return false;  // no memory for the copy: the frame is drawn whole instead
+  keep_back_buffer_pixels(v, pixels, composed.texture);
   composed.size = v;
   composed.made_from.clear();
   composed.made_from.viewport = v;
@@ -221,19 +236,26 @@ bool compose_static_layers(const FrameRecord& frame) {
   return true;
 }
 
-// The composed layers texel for pixel over the viewport: each pixel centre samples its texel's
-// centre and white keeps it as it is, so each pixel is what the layers left. Nearest sampling
-// takes that texel as linear filtering would, for a quarter of the fetches.
-void draw_composed_layers() {
+// `texture` texel for pixel over `rect` of `viewport`, without blending: opaque wherever it
+// lies. Normalised device coordinates of the rectangle's pixel edges, so each pixel centre
+// samples its texel's centre and white keeps it as it is; nearest sampling takes that texel as
+// linear filtering would, for a quarter of the fetches.
+void draw_texture_over(GLuint texture, const PixelRect& rect, const PixelRect& viewport) {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, composed.texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glColor4f(1, 1, 1, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  static const GLfloat corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+  const float width = static_cast<float>(viewport.x1 - viewport.x0);
+  const float height = static_cast<float>(viewport.y1 - viewport.y0);
+  const float x0 = 2.0f * static_cast<float>(rect.x0 - viewport.x0) / width - 1;
+  const float x1 = 2.0f * static_cast<float>(rect.x1 - viewport.x0) / width - 1;
+  const float y0 = 2.0f * static_cast<float>(rect.y0 - viewport.y0) / height - 1;
+  const float y1 = 2.0f * static_cast<float>(rect.y1 - viewport.y0) / height - 1;
+  const GLfloat corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
   static const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -241,6 +263,9 @@ void draw_composed_layers() {
   glTexCoordPointer(2, GL_FLOAT, 0, coords);
   glDrawArrays(GL_QUADS, 0, 4);
 }
+
+// The composed layers over the whole viewport they were composed for.
+void draw_composed_layers() { draw_texture_over(composed.texture, composed.size, composed.size); }
 
 // A layer composed over the static layers: the pixels its draws leave within its bounds.
 struct CachedLayer {
@@ -290,36 +315,17 @@ CachedLayer& slot_for_new_layer() {
                            [](const CachedLayer& a, const CachedLayer& b) { return a.last_used < b.last_used; });
 }
 
-void set_nearest_clamped() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
 // Draws the composed static layers and the frame's cached layer inside its bounds, as a
 // replay would, and keeps those pixels. Leaves them drawn there: the caller draws it again.
 CachedLayer* compose_cached_layer(const FrameRecord& frame, const PixelRect& rect) {
   std::vector<unsigned char> pixels;
-  try {
-    pixels.resize(static_cast<std::size_t>(rect.area()) * 4);
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // no memory for the copy: the layer is drawn as recorded
-  }
+  if (!make_room_for_pixels(rect, pixels)) return nullptr;  // no memory for the copy: the layer is drawn as recorded
   SavedGlState saved;
   scissor_to(rect);
   draw_composed_layers();
   replay_draws(frame, frame.static_count, frame.cached_end, rect);
-  const int width = rect.x1 - rect.x0, height = rect.y1 - rect.y0;
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glReadPixels(rect.x0, rect.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   CachedLayer& layer = slot_for_new_layer();
-  if (!layer.texture) glGenTextures(1, &layer.texture);
-  glBindTexture(GL_TEXTURE_2D, layer.texture);
-  set_nearest_clamped();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  keep_back_buffer_pixels(rect, pixels, layer.texture);
   ++layers_composed_count;
   layer.rect = rect;
   layer.made_from.clear();
@@ -353,32 +359,6 @@ const CachedLayer* cached_layer_for(const FrameRecord& frame, DamageRegion& dama
   return layer;
 }
 
-// The cached layer texel for pixel over its bounds, without blending: opaque wherever it lies.
-void draw_cached_layer(const CachedLayer& layer, const PixelRect& viewport) {
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, layer.texture);
-  glColor4f(1, 1, 1, 1);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  // Normalised device coordinates of the bounds' pixel edges: each pixel centre samples its texel's centre.
-  const float width = static_cast<float>(viewport.x1 - viewport.x0);
-  const float height = static_cast<float>(viewport.y1 - viewport.y0);
-  const float x0 = 2.0f * static_cast<float>(layer.rect.x0 - viewport.x0) / width - 1;
-  const float x1 = 2.0f * static_cast<float>(layer.rect.x1 - viewport.x0) / width - 1;
-  const float y0 = 2.0f * static_cast<float>(layer.rect.y0 - viewport.y0) / height - 1;
-  const float y1 = 2.0f * static_cast<float>(layer.rect.y1 - viewport.y0) / height - 1;
-  const GLfloat corners[12] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0};
-  static const GLfloat coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, corners);
-  glTexCoordPointer(2, GL_FLOAT, 0, coords);
-  glDrawArrays(GL_QUADS, 0, 4);
-}
-
 // The parts of `area` outside `hole`: up to four rectangles, below, above, left and right.
 std::vector<PixelRect> outside_of(const PixelRect& area, const PixelRect& hole) {
   const PixelRect h = hole.clipped_to(area);
@@ -407,7 +387,7 @@ std::size_t draw_composed_under(const FrameRecord& frame, const PixelRect& area,
     draw_composed_layers();
   }
   scissor_to(area);
-  if (layer->rect.intersects(area)) draw_cached_layer(*layer, frame.viewport);
+  if (layer->rect.intersects(area)) draw_texture_over(layer->texture, layer->rect, frame.viewport);
   return frame.cached_end;
 }
 
