@@ -53,7 +53,7 @@ class HomeMenu : public testing::Test {
     std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record_.string()
                           << "'; done\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    ProgramSettings settings = program_settings();
+    ProgramSettings settings = saved_settings_;
     settings.opener = opener.string();
     use_program_settings(settings);
     std::filesystem::remove("/tmp/pennuzzo-shell-ran");
@@ -66,6 +66,7 @@ class HomeMenu : public testing::Test {
   void TearDown() override {
     for (int i = 0; i < 9; ++i) icns[i] = saved_icons_[i];
     reset_program_state();
+    use_program_settings(saved_settings_);  // the opener lives in this test's folder, gone after it
   }
 
   Transition menu_frame(const FrameInput& input) {
@@ -114,6 +115,7 @@ class HomeMenu : public testing::Test {
   ScopedTempDir dir_;
   std::filesystem::path record_;
   GLuint saved_icons_[9] = {};
+  const ProgramSettings saved_settings_ = program_settings();
   float bt_ = 3;
   bool laugh_ = true;
   float lte_ = 2;
@@ -352,13 +354,13 @@ TEST(BrowserOpener, RefusesAddressesThatAreNotWebPages) {
 
 // Schemes are case-insensitive; "true" stands in for the browser.
 TEST(BrowserOpener, TakesTheSchemeInAnyCase) {
-  const char* previous = std::getenv("PENNUZZO_OPENER");
-  const std::string saved = previous ? previous : "";
-  setenv("PENNUZZO_OPENER", "true", 1);
+  const ProgramSettings saved = program_settings();
+  ProgramSettings settings = saved;
+  settings.opener = "true";
+  use_program_settings(settings);
   for (const char* url : {"HTTPS://example.org/", "Http://example.org/", "hTtPs://example.org/"})
     EXPECT_TRUE(open_url(url)) << url;
-  if (previous) setenv("PENNUZZO_OPENER", saved.c_str(), 1);
-  else unsetenv("PENNUZZO_OPENER");
+  use_program_settings(saved);
   for (int i = 0; i < 200 && running_openers() > 0; ++i) {
     reap_finished_openers();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
