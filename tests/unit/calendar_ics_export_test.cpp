@@ -15,50 +15,17 @@
 
 #include "calendar/civil_time.h"
 #include "calendar/ics_export.h"
+#include "calendar_ics_support.h"
 #include "platform/time_zone_name.h"
 #include "support/calendar_time.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using namespace ics_test;
+
 // Saturday 19 December 2026, 08:40 in Rome (07:40 UTC).
 const std::time_t kNow = utc_instant(19, 12, 2026, 7, 40);
-
-Event blank_event(const char* name, int type) {
-  Event event;
-  std::memset(event.name, 0, sizeof event.name);
-  std::memset(event.description, 0, sizeof event.description);
-  std::strncpy(event.name, name, sizeof event.name - 1);
-  event.type = type;
-  event.date = {22, 12, 2026};
-  event.time = {17, 0};
-  event.wday = 1;
-  event.remind_every = 0;
-  event.remind_timer = 0;
-  event.notified_60 = event.notified_30 = event.notified_due = false;
-  return event;
-}
-
-Event appointment(const char* name, Date date, Time time) {
-  Event event = blank_event(name, kTypeAppointment);
-  event.date = date;
-  event.time = time;
-  return event;
-}
-
-Event weekly(const char* name, int wday, Time time) {
-  Event event = blank_event(name, kTypeWeekly);
-  event.wday = wday;
-  event.time = time;
-  return event;
-}
-
-Event reminder(const char* name, int remind_every, float timer_s) {
-  Event event = blank_event(name, kTypeReminder);
-  event.remind_every = remind_every;
-  event.remind_timer = timer_s;
-  return event;
-}
 
 // The small calendar of the peer tests: an accented appointment, a weekly event, a reminder.
 std::vector<Event> small_calendar() {

@@ -3,7 +3,6 @@
 // again, so moving a calendar out and back duplicates nothing elsewhere.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,54 +11,25 @@
 #include "calendar/event_editor.h"
 #include "calendar/ics_export.h"
 #include "calendar/ics_import.h"
+#include "calendar_ics_support.h"
 #include "support/calendar_time.h"
 
 namespace {
 
-Event event_of(int type, const char* name, const char* description) {
-  Event event;
-  std::memset(event.name, 0, sizeof event.name);
-  std::memset(event.description, 0, sizeof event.description);
-  std::memcpy(event.name, name, std::min(std::strlen(name), kNameLimit));
-  std::memcpy(event.description, description, std::min(std::strlen(description), kDescriptionLimit));
-  event.type = type;
-  event.remind_timer = 0;
-  event.notified_60 = event.notified_30 = event.notified_due = false;
-  return event;
-}
-
-Event appointment(const char* name, Date date, Time time, const char* description = "") {
-  Event event = event_of(kTypeAppointment, name, description);
-  event.date = date;
-  event.time = time;
-  return event;
-}
-
-Event weekly(const char* name, int wday, Time time) {
-  Event event = event_of(kTypeWeekly, name, "");
-  event.wday = wday;
-  event.time = time;
-  return event;
-}
-
-Event reminder(const char* name, int remind_every) {
-  Event event = event_of(kTypeReminder, name, "ogni tanto");
-  event.remind_every = remind_every;
-  return event;
-}
+using namespace ics_test;
 
 // A calendar with what is hard to carry: accents, a full name and description, the last
 // minute of the year, a day the clocks go forward, every weekday, every interval.
 std::vector<Event> varied_calendar() {
   const std::string long_description(kDescriptionLimit, '\xe8');
   std::vector<Event> events = {
-      appointment("Caff\xe8 con Zo\xeb", {21, 12, 2026}, {15, 30}, "Portare \xab il libro \xbb, 20\xb0"),
-      appointment("Diciassette lette", {31, 12, 2026}, {23, 59}, long_description.c_str()),
+      described(appointment("Caff\xe8 con Zo\xeb", {21, 12, 2026}, {15, 30}), "Portare \xab il libro \xbb, 20\xb0"),
+      described(appointment("Diciassette lette", {31, 12, 2026}, {23, 59}), long_description.c_str()),
       appointment("Ora legale", {28, 3, 2027}, {3, 30}),
       appointment("Mezzanotte", {1, 1, 2027}, {0, 0}),
   };
   for (int wday = 0; wday < 7; ++wday) events.push_back(weekly("Corso", wday, {wday * 3, wday * 8}));
-  for (int every = 0; every < 3; ++every) events.push_back(reminder("Acqua", every));
+  for (int every = 0; every < 3; ++every) events.push_back(described(reminder("Acqua", every), "ogni tanto"));
   return events;
 }
 

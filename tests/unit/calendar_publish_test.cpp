@@ -19,6 +19,7 @@
 #include "calendar/event_store.h"
 #include "calendar/ics_export.h"
 #include "calendar/ics_publish.h"
+#include "calendar_ics_support.h"
 #include "platform/program_settings.h"
 #include "support/calendar_time.h"
 #include "support/temp_dir.h"
@@ -28,21 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::time_t kNow = utc_instant(19, 12, 2026, 7, 40);
-
-Event event_named(const char* name, int type) {
-  Event event;
-  std::memset(event.name, 0, sizeof event.name);
-  std::memset(event.description, 0, sizeof event.description);
-  std::strncpy(event.name, name, sizeof event.name - 1);
-  event.type = type;
-  event.date = {22, 12, 2026};
-  event.time = {17, 0};
-  event.wday = 1;
-  event.remind_every = 0;
-  event.remind_timer = 0;
-  event.notified_60 = event.notified_30 = event.notified_due = false;
-  return event;
-}
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,8 +69,9 @@ class PublishFolder : public ::testing::Test {
 };
 
 TEST_F(PublishFolder, FilesFollowTheEventsAndOthersFilesStay) {
-  std::vector<Event> events = {event_named("Dentista", kTypeAppointment), event_named("Yoga", kTypeWeekly),
-                               event_named("Acqua", kTypeReminder)};
+  std::vector<Event> events = {ics_test::blank_event("Dentista", kTypeAppointment),
+                               ics_test::blank_event("Yoga", kTypeWeekly),
+                               ics_test::blank_event("Acqua", kTypeReminder)};
   ASSERT_TRUE(publish_events(folder.string(), events, kNow));
   EXPECT_EQ((fs::status(folder).permissions() & fs::perms::all), fs::perms::owner_all);  // created private
   const std::string dentist = file_of(events[0], events), yoga = file_of(events[1], events),
@@ -117,8 +104,9 @@ TEST_F(PublishFolder, FilesFollowTheEventsAndOthersFilesStay) {
 }
 
 TEST_F(PublishFolder, AnUnchangedEventIsNotRewrittenAtALaterMoment) {
-  Event water = event_named("Acqua", kTypeReminder);
-  std::vector<Event> events = {event_named("Dentista", kTypeAppointment), event_named("Yoga", kTypeWeekly), water};
+  Event water = ics_test::blank_event("Acqua", kTypeReminder);
+  std::vector<Event> events = {ics_test::blank_event("Dentista", kTypeAppointment),
+                               ics_test::blank_event("Yoga", kTypeWeekly), water};
   ASSERT_TRUE(publish_events(folder.string(), events, kNow));
   std::map<std::string, FileMark> before;
   for (const std::string& name : names_in(folder)) before[name] = mark_of(folder / name);
@@ -138,7 +126,7 @@ TEST_F(PublishFolder, AnUnchangedEventIsNotRewrittenAtALaterMoment) {
 
 TEST_F(PublishFolder, AFolderThatCannotBeUsedSaysSoInOneLine) {
   std::ofstream(folder) << "a file where the folder should be";
-  const std::vector<Event> events = {event_named("Dentista", kTypeAppointment)};
+  const std::vector<Event> events = {ics_test::blank_event("Dentista", kTypeAppointment)};
   testing::internal::CaptureStderr();
   EXPECT_FALSE(publish_events(folder.string(), events, kNow));
   const std::string said = testing::internal::GetCapturedStderr();
@@ -169,7 +157,7 @@ class CalendarPublishing : public PublishFolder {
 };
 
 TEST_F(CalendarPublishing, TheFolderIsMadeCurrentAtTheLoadAndAfterEachSave) {
-  const std::vector<Event> stored = {event_named("Dentista", kTypeAppointment)};
+  const std::vector<Event> stored = {ics_test::blank_event("Dentista", kTypeAppointment)};
   std::string why;
   ASSERT_TRUE(write_events_file(stored, database.string(), &why)) << why;
   fs::create_directory(folder);
@@ -179,7 +167,7 @@ TEST_F(CalendarPublishing, TheFolderIsMadeCurrentAtTheLoadAndAfterEachSave) {
   calendar().finish_saves();
   EXPECT_EQ(names_in(folder), (std::set<std::string>{file_of(stored[0], stored)}));
 
-  const Event* yoga = calendar().add(event_named("Yoga", kTypeWeekly));
+  const Event* yoga = calendar().add(ics_test::blank_event("Yoga", kTypeWeekly));
   ASSERT_NE(yoga, nullptr);
   calendar().finish_saves();
   EXPECT_EQ(names_in(folder).size(), 2u);
@@ -192,7 +180,7 @@ TEST_F(CalendarPublishing, AFolderThatCannotBeWrittenNeverFailsTheSave) {
   std::ofstream(folder) << "not a folder";
   calendar().load(database.string());
   testing::internal::CaptureStderr();
-  calendar().add(event_named("Dentista", kTypeAppointment));
+  calendar().add(ics_test::blank_event("Dentista", kTypeAppointment));
   const bool saved = calendar().save_and_wait();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(saved);
