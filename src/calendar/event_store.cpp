@@ -144,6 +144,20 @@ bool is_dangling_link(const std::string& path, std::string* why) {
 
 }  // namespace
 
+std::optional<std::list<Event>> read_events_file(const std::string& path, std::string* why, std::string* damage) {
+  std::vector<std::uint8_t> bytes;
+  std::string cut;
+  const OpenResult opened = read_database(path.c_str(), bytes, &cut);
+  if (opened == OpenResult::kMissing) return std::list<Event>{};
+  if (opened != OpenResult::kOpened) {
+    *why = cut;
+    return std::nullopt;
+  }
+  std::list<Event> events = decode_events(bytes.data(), bytes.size(), damage);
+  if (!cut.empty()) *damage = cut;
+  return events;
+}
+
 LoadOutcome EventStore::load(const std::string& path, std::list<Event>& into) {
   remove_abandoned_temp_files(resolve_symlink_chain(path));
   into.clear();

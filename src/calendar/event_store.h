@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <list>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -65,6 +66,11 @@ class EventStore {
   FileIdentity known_;  // the file as the load found it or the latest save left it
   bool kept_other_file_ = false;
 };
+
+// The events of the file at `path` as they are, for a reader that never writes it (no reminder
+// armed, no temporary file removed): none when there is no file, nullopt when it cannot be
+// read (the cause in *why). What is damaged goes to *damage; every whole event is kept.
+std::optional<std::list<Event>> read_events_file(const std::string& path, std::string* why, std::string* damage);
 
 // Writes `list` to `path` through a temporary file beside it, renamed over it once it is on
 // disk; through a symlink the real file is replaced, beside itself. Returns false (old file

@@ -3,9 +3,6 @@
 // (--list, --export) takes database.bin as it is on disk, which is always whole.
 #include "cli/terminal.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +23,6 @@
 #include "platform/atomic_file.h"
 #include "platform/local_time.h"
 #include "platform/program_settings.h"
-#include "platform/regular_file.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -121,31 +117,15 @@ void complain(const std::string& line) { std::fprintf(stderr, "pennuzzo: %s\n", 
 // database.bin as it is on disk, without its lock: it is replaced whole, never written in place.
 std::optional<std::vector<Event>> read_own_events() {
   const std::string path = database_file();
-  std::string why;
-  OpenResult result = OpenResult::kMissing;
-  std::FILE* file = fopen_regular_file(path.c_str(), &why, &result);
-  if (!file) {
-    if (result == OpenResult::kMissing) return std::vector<Event>{};
+  std::string why, damage;
+  const std::optional<std::list<Event>> events = read_events_file(path, &why, &damage);
+  if (!events) {
     complain(path + ": " + why);
     return std::nullopt;
   }
-  // The bytes a load reads at most: more would be damage, which the load leaves out anyway.
-  constexpr std::size_t kMostBytes = kCountSize + (kMaxLoadedEvents + 1) * kEventRecordSize;
-  struct stat status {};
-  const std::size_t size = ::fstat(fileno(file), &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  std::vector<std::uint8_t> bytes(std::min(size, kMostBytes));
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    complain(path + ": it could not be read");
-    return std::nullopt;
-  }
-  std::string damage;
-  const std::list<Event> events = decode_events(bytes.data(), got, &damage);
   if (!damage.empty())
-    complain(path + ": " + damage + "; listing the " + std::to_string(events.size()) + " whole events");
-  return std::vector<Event>(events.begin(), events.end());
+    complain(path + ": " + damage + "; listing the " + std::to_string(events->size()) + " whole events");
+  return std::vector<Event>(events->begin(), events->end());
 }
 
 int deliver(const std::vector<Event>& events, bool skip_known, Delivery* out) {
