@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -69,6 +70,28 @@ bool same_text(const char* a, const char* b, std::size_t size) { return std::str
 bool same_event_content(const Event& a, const Event& b) {
   return a.type == b.type && same_text(a.name, b.name, sizeof a.name) &&
          same_text(a.description, b.description, sizeof a.description) && same_schedule(a, b);
+}
+
+std::string event_content_key(const Event& event) {
+  std::string key = std::to_string(event.type);
+  key += '\x1f';
+  key.append(event.name, strnlen(event.name, sizeof event.name));
+  key += '\x1f';
+  key.append(event.description, strnlen(event.description, sizeof event.description));
+  key += '\x1f';
+  char schedule[96];
+  switch (event.type) {
+    case kTypeAppointment:
+      std::snprintf(schedule, sizeof schedule, "%d-%d-%d %d:%d", event.date.year, event.date.month, event.date.day,
+                    event.time.hour, event.time.minute);
+      break;
+    case kTypeWeekly:
+      std::snprintf(schedule, sizeof schedule, "%d %d:%d", event.wday, event.time.hour, event.time.minute);
+      break;
+    case kTypeReminder: std::snprintf(schedule, sizeof schedule, "%d", event.remind_every + 1); break;  // hours
+    default: schedule[0] = '\0';
+  }
+  return key + schedule;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,9 @@ const char* GetWdayStr(int wday);
 // appointment's date and time, a weekly event's weekday and time, a reminder's interval),
 // whatever was told of them.
 bool same_event_content(const Event& a, const Event& b);
+// What same_event_content compares, as one text (a reminder's interval in hours): the key of
+// an import's repeats, and what the exported UIDs are made from.
+std::string event_content_key(const Event& event);
 
 // The file's bytes for a list, count first.
 std::vector<std::uint8_t> encode_events(std::span<const Event> list);

@@ -100,29 +100,6 @@ bool exportable(const Event& event) {
   }
 }
 
-// What the UID is made from: the event's kind, texts and schedule, never what was told.
-std::string identity_of(const Event& event) {
-  std::string key = std::to_string(event.type);
-  key += '\x1f';
-  key.append(event.name, strnlen(event.name, sizeof event.name));
-  key += '\x1f';
-  key.append(event.description, strnlen(event.description, sizeof event.description));
-  key += '\x1f';
-  char schedule[96];
-  switch (event.type) {
-    case kTypeAppointment:
-      std::snprintf(schedule, sizeof schedule, "%d-%d-%d %d:%d", event.date.year, event.date.month, event.date.day,
-                    event.time.hour, event.time.minute);
-      break;
-    case kTypeWeekly:
-      std::snprintf(schedule, sizeof schedule, "%d %d:%d", event.wday, event.time.hour, event.time.minute);
-      break;
-    case kTypeReminder: std::snprintf(schedule, sizeof schedule, "%d", reminder_hours(event)); break;
-    default: schedule[0] = '\0';
-  }
-  return key + schedule;
-}
-
 std::uint64_t fnv1a(const std::string& bytes) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char c : bytes) {
@@ -275,7 +252,7 @@ std::vector<std::string> event_uids(std::span<const Event> events) {
   uids.reserve(events.size());
   std::unordered_map<std::uint64_t, int> seen;
   for (const Event& event : events) {
-    const std::uint64_t hash = fnv1a(identity_of(event));
+    const std::uint64_t hash = fnv1a(event_content_key(event));
     char uid[40];
     std::snprintf(uid, sizeof uid, "pennuzzo-%016llx", static_cast<unsigned long long>(hash));
     const int nth = ++seen[hash];

@@ -201,18 +201,6 @@ std::optional<Event> event_of(const IcsItem& item, std::time_t now, std::string*
   return event;
 }
 
-// What makes two events the same: kind, texts and schedule (an appointment's date and time, a
-// weekly event's weekday and time, a reminder's interval).
-std::string identity(const Event& e) {
-  std::string key = std::to_string(e.type) + '\0' + e.name + '\0' + e.description + '\0';
-  if (e.type == kTypeAppointment)
-    key += std::to_string(e.date.year) + '-' + std::to_string(e.date.month) + '-' + std::to_string(e.date.day) + ' ';
-  if (e.type == kTypeWeekly) key += std::to_string(e.wday) + ' ';
-  if (e.type == kTypeReminder) key += std::to_string(e.remind_every);
-  else key += std::to_string(e.time.hour) + ':' + std::to_string(e.time.minute);
-  return key;
-}
-
 IcsImport import_source(const IcsSource& source, std::vector<std::string> complaints, std::time_t now) {
   IcsImport result;
   result.complaints = std::move(complaints);
@@ -224,7 +212,7 @@ IcsImport import_source(const IcsSource& source, std::vector<std::string> compla
       result.skipped.push_back(quoted(item.summary) + ": " + why);
       continue;
     }
-    if (seen.insert(identity(*event)).second) result.events.push_back(*event);
+    if (seen.insert(event_content_key(*event)).second) result.events.push_back(*event);
   }
   for (const IcsItem& item : source.unstarted)
     result.skipped.push_back(quoted(item.summary) +

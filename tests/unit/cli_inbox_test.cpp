@@ -92,37 +92,44 @@ TEST(InboxAnswer, ReadsBackAsWrittenAndRefusesWhatIsNone) {
     EXPECT_FALSE(decode_answer(bad)) << bad;
 }
 
+// same_event_content, checked against the key that repeats of an import and UIDs are made from.
+bool same(const Event& a, const Event& b) {
+  const bool same_content = same_event_content(a, b);
+  EXPECT_EQ(event_content_key(a) == event_content_key(b), same_content) << a.name << " / " << b.name;
+  return same_content;
+}
+
 TEST(SameEventContent, TypeNameDescriptionAndScheduleDecide) {
   const Event appointment = named("Dentista", kTypeAppointment);
   Event told = appointment;
   told.notified_60 = told.notified_30 = true;
   told.remind_timer = 99;
-  EXPECT_TRUE(same_event_content(appointment, told)) << "what was told is no part of it";
+  EXPECT_TRUE(same(appointment, told)) << "what was told is no part of it";
   Event later = appointment;
   later.time.minute = 31;
-  EXPECT_FALSE(same_event_content(appointment, later));
+  EXPECT_FALSE(same(appointment, later));
   Event other_day = appointment;
   other_day.date.day = 22;
-  EXPECT_FALSE(same_event_content(appointment, other_day));
+  EXPECT_FALSE(same(appointment, other_day));
   Event described = appointment;
   std::strcpy(described.description, "porta la tessera");
-  EXPECT_FALSE(same_event_content(appointment, described));
+  EXPECT_FALSE(same(appointment, described));
   Event weekly = appointment;
   weekly.type = kTypeWeekly;
-  EXPECT_FALSE(same_event_content(appointment, weekly));
+  EXPECT_FALSE(same(appointment, weekly));
   Event weekly_told = weekly;
   weekly_told.date = {28, 12, 2026};  // a weekly event's date records what was told
   weekly_told.notified_due = true;
-  EXPECT_TRUE(same_event_content(weekly, weekly_told));
+  EXPECT_TRUE(same(weekly, weekly_told));
   Event weekly_tuesday = weekly;
   weekly_tuesday.wday = 2;
-  EXPECT_FALSE(same_event_content(weekly, weekly_tuesday));
+  EXPECT_FALSE(same(weekly, weekly_tuesday));
   Event reminder = named("Acqua", kTypeReminder);
   Event reminder_other_time = reminder;
   reminder_other_time.time.hour = 3;
-  EXPECT_TRUE(same_event_content(reminder, reminder_other_time));
+  EXPECT_TRUE(same(reminder, reminder_other_time));
   reminder_other_time.remind_every = 2;
-  EXPECT_FALSE(same_event_content(reminder, reminder_other_time));
+  EXPECT_FALSE(same(reminder, reminder_other_time));
 }
 
 TEST(AddToCalendar, KnownEventsAreSkippedOnlyWhenAsked) {
