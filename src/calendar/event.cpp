@@ -20,10 +20,11 @@ static_assert(std::is_trivially_copyable_v<Event> && std::is_standard_layout_v<E
 static_assert(sizeof(Event) == kEventRecordSize && offsetof(Event, date) == 532 &&
               offsetof(Event, remind_timer) == 564);
 
-Event::Event()
+Event::Event() : Event(local_time_now()) {}
+
+Event::Event(const std::tm& now)
     : name{}, description{}, wday(0), type(0), remind_every(0), remind_timer(0), notified_60(false), notified_30(false),
       notified_due(false) {
-  const std::tm now = local_time_now();
   date = {now.tm_mday, now.tm_mon + 1, now.tm_year + 1900};
   time = {now.tm_hour, 0};
   wday = now.tm_wday;

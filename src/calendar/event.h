@@ -17,7 +17,8 @@ enum EventType : std::int32_t { kTypeAppointment = 0, kTypeWeekly = 1, kTypeRemi
 
 // One calendar entry; its 572-byte little-endian record in database.bin is field by field.
 struct Event {
-  Event();  // defaults from the current local time: today, this hour at minute 0
+  Event();                             // defaults from the current local time: today, this hour at minute 0
+  explicit Event(const std::tm& now);  // the same from `now`
 
   char name[20];
   char description[512];

@@ -92,14 +92,10 @@ void set_schedule(Event& event, const std::tm& local) {
   event.wday = local.tm_wday;
 }
 
+// A new event of `type` as the editor starts one at `now`: nothing told, this hour.
 Event blank_event(EventType type, const std::tm& now) {
-  Event event;
+  Event event(now);
   event.type = type;
-  event.remind_every = 0;
-  event.remind_timer = 0;
-  event.notified_60 = event.notified_30 = event.notified_due = false;
-  set_schedule(event, now);
-  event.time.minute = 0;  // as the editor starts a new event: this hour
   return event;
 }
 

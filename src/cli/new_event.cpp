@@ -30,15 +30,6 @@ std::string put_texts(Event& event, std::string_view name, std::string_view desc
   return "";
 }
 
-// A fresh record: nothing told, the defaults of an event made now.
-Event blank_event(const std::tm& now) {
-  Event event;
-  event.date = {now.tm_mday, now.tm_mon + 1, now.tm_year + 1900};
-  event.wday = now.tm_wday;
-  event.time = {now.tm_hour, 0};
-  return event;
-}
-
 MadeEvent refused(std::string why) { return {std::nullopt, std::move(why)}; }
 
 const std::string kTimeForm = " is no time of day (such as 15:30 or 9:05)";
@@ -62,7 +53,7 @@ MadeEvent make_appointment(std::string_view name, std::string_view description, 
     return refused("\"" + std::string(day) + "\" is no date (such as 2026-12-21, oggi, domani or a weekday: lunedì)");
   if (!still_to_come(*date, *at, now))
     return refused(std::string(day) + " " + std::string(time) + " has already passed");
-  Event event = blank_event(now);
+  Event event(now);
   if (std::string why = put_texts(event, name, description); !why.empty()) return refused(why);
   event.type = kTypeAppointment;
   event.date = *date;
@@ -77,7 +68,7 @@ MadeEvent make_weekly_event(std::string_view name, std::string_view description,
   if (!wday) return refused("\"" + std::string(weekday) + "\" is no weekday (lunedì, lun, ... domenica, dom)");
   const std::optional<Time> at = parse_time_of_day(time);
   if (!at) return refused("\"" + std::string(time) + "\"" + kTimeForm);
-  Event event = blank_event(now);
+  Event event(now);
   if (std::string why = put_texts(event, name, description); !why.empty()) return refused(why);
   event.type = kTypeWeekly;
   event.wday = *wday;
@@ -90,7 +81,7 @@ MadeEvent make_reminder(std::string_view name, std::string_view description, std
                         const std::tm& now) {
   const std::optional<int> every = parse_reminder_hours(hours);
   if (!every) return refused("\"" + std::string(hours) + "\" is no reminder interval (1, 2 or 3 hours)");
-  Event event = blank_event(now);
+  Event event(now);
   if (std::string why = put_texts(event, name, description); !why.empty()) return refused(why);
   event.type = kTypeReminder;
   event.remind_every = *every;
