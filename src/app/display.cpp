@@ -29,6 +29,7 @@
 #include "gfx/frame_present.h"
 #include "gfx/retained_frame.h"
 #include "home/due_event_watcher.h"
+#include "home/home_calm.h"
 #include "home/render.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -53,8 +54,6 @@ Screen& opener_of(Screen screen) { return opened_from[static_cast<int>(screen) +
 // A transition asked for from outside the screens (a desktop notification clicked), applied
 // at the start of the next frame.
 Transition outside_request;
-
-float frame_seconds = 0;  // the previous frame's duration, 0 after a stall
 
 // What the calendar puts on every screen's picture, apart from the minute.
 struct CalendarLook {
@@ -156,22 +155,53 @@ float seconds_to_screen_change(Screen screen, const FrameInput& in) {
   return -1;
 }
 
+// The home scene sleeps while only its own timers, its breath and its clock change it: its
+// next frame comes then, or with input, the pointer moving, a notice or an exposure.
+// Seconds from now, or a negative value while it must draw every frame.
+double home_sleep_seconds(const FrameInput& in) {
+  constexpr float kLongestSleepSeconds = 1;  // the clock's seconds turn sooner anyway
+  const float quiet_s = home_seconds_quiet(static_cast<float>(paced_frame_period_s()), kLongestSleepSeconds);
+  if (!(quiet_s > 0) || !home_scene_calm() || !pointer_motion_listened()) return -1;
+  // The clock line shows seconds; a little past their turn, so the frame finds the new one.
+  const bool second_turned = local_time_now().tm_sec != in.now.tm_sec;
+  const double to_second = second_turned ? 0 : seconds_to_next_wall_second();
+  const double since_began_s = static_cast<double>(monotonic_ns() - sleep_plan.began_ns) / 1e9;
+  return std::min(std::max(0.0, quiet_s - since_began_s), to_second) + 0.001;
+}
+
+// Seconds from now until a sleeping screen other than home changes with no input.
+double screen_sleep_seconds(Screen screen, const FrameInput& in) {
+  // A little past the minute's turn, so the frame finds the new minute.
+  double wait_s = 60 - in.now.tm_sec + 0.05;
+  const float change_s = seconds_to_screen_change(screen, in);
+  if (change_s >= 0) wait_s = std::min(wait_s, change_s + 0.001);
+  return wait_s;
+}
+
 void plan_sleep(const FrameInput& in, std::uint64_t began_ns) {
   const Screen screen = current_screen();
-  sleep_plan.sleeping = screen != Screen::kHome && retaining();
   sleep_plan.began_ns = began_ns;
-  // A little past the minute's turn, so the frame finds the new minute.
-  float wait_s = static_cast<float>(60 - in.now.tm_sec) + 0.05f;
-  const float change_s = seconds_to_screen_change(screen, in);
-  if (change_s >= 0) wait_s = std::min(wait_s, change_s + 0.001f);
-  sleep_plan.wake_ns = monotonic_ns() + static_cast<std::uint64_t>(static_cast<double>(wait_s) * 1e9);
+  const double wait_s = screen == Screen::kHome ? home_sleep_seconds(in) : screen_sleep_seconds(screen, in);
+  sleep_plan.sleeping = retaining() && wait_s >= 0;
+  sleep_plan.wake_ns = monotonic_ns() + static_cast<std::uint64_t>(std::max(0.0, wait_s) * 1e9);
   sleep_plan.calendar = calendar_look();
+}
+
+// The longest gap between two frames that counts as the scene's time rather than a stall:
+// a sleep of the home scene's is as long as it planned.
+double expected_frame_gap_s() {
+  const double period_s = paced_frame_period_s();
+  if (!sleep_plan.sleeping || current_screen() != Screen::kHome) return period_s;
+  return std::max(period_s, static_cast<double>(sleep_plan.wake_ns - sleep_plan.began_ns) / 1e9);
 }
 
 FrameInput take_frame_input(std::uint64_t began_ns) {
   sleep_plan.input_serial = input_serial();
   FrameInput in = begin_input_frame();
-  in.dt = frame_seconds;
+  // The time since the last frame began (or the last tick, which counted what came before).
+  float since_last_s = 0;
+  GetGlobalTime(since_last_s);
+  in.dt = counted_frame_seconds(since_last_s, expected_frame_gap_s());
   // A screen that slept counts the real time since its last frame (its bin and cursor follow it).
   if (sleep_plan.sleeping && current_screen() != Screen::kHome) {
     std::uint64_t last = sleep_plan.began_ns;
@@ -253,8 +283,9 @@ void report_screen_change(Screen presented) {
 
 bool sleeping_screen_wants_frame(std::uint64_t now_ns) {
   if (!sleep_plan.sleeping) return true;
+  const bool pupils_may_follow = current_screen() == Screen::kHome && pointer_place_change_pending();
   return input_serial() != sleep_plan.input_serial || now_ns >= sleep_plan.wake_ns || window_wipe_pending() ||
-         !(calendar_look() == sleep_plan.calendar);
+         pupils_may_follow || !(calendar_look() == sleep_plan.calendar);
 }
 
 std::uint64_t sleeping_screen_wake_ns() { return sleep_plan.wake_ns; }
@@ -307,8 +338,6 @@ void display() {
   pause_audio_while_silent();
   report_frame_figures();
   report_screen_change(presented);
-  GetGlobalTime(frame_seconds);
-  frame_seconds = counted_frame_seconds(frame_seconds, paced_frame_period_s());
   end_input_frame();
   check_frame_end(depths, screen_name(drawn));
   plan_sleep(in, began_ns);

@@ -2,6 +2,7 @@
 // and the offer's time-out. Everything advances by dt, and only on the home scene.
 #include "home/owl_behaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -207,6 +208,36 @@ void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt) {
     s.laugh = false;
     s.lte = 0;
   }
+}
+
+namespace {
+
+constexpr int kMostFramesLookedAt = 256;
+
+// The first of the next frames (every frame_s) within `within_s` whose breath is a grid step
+// from the one shown: the frame loop would show it then.
+float seconds_to_breath_step(const OwlState& s, float frame_s, float within_s) {
+  if (!(frame_s > 0)) return 0;
+  for (int k = 1; k <= kMostFramesLookedAt && k * frame_s < within_s; ++k)
+    if (std::fabs(breath_stretch(s.bt + k * frame_s, false) - s.shown_breath) >= kBreathStep) return k * frame_s;
+  return within_s;
+}
+
+}  // namespace
+
+float seconds_to_owl_change(const OwlState& s, bool look_ahead_drawn, bool pointer_inside, float frame_s,
+                            float horizon_s) {
+  if (s.laugh || s.laugh_asked || s.question_offered || !s.breath_shown || !s.random_starts_drawn) return 0;
+  const bool cycle_looks_ahead = s.ste > s.next_st;
+  if (!pointer_inside && look_ahead_drawn != cycle_looks_ahead) return 0;
+  float soonest = horizon_s;
+  const auto within = [&soonest](float left) { soonest = std::clamp(left, 0.0f, soonest); };
+  within(s.close_eyes ? kBlinkSeconds - s.cst : s.next_ce - s.cet);
+  if (!pointer_inside) within(cycle_looks_ahead ? s.next_st + s.next_std - s.ste : s.next_st - s.ste);
+  within(s.next_swap - s.swap_te);
+  if (s.anim != 2) within(s.next_sq - s.sqt);
+  if (s.anim == 2 && s.sleep_state != 2) within(kSleepStageSeconds - s.te);
+  return seconds_to_breath_step(s, frame_s, soonest);
 }
 
 void apply_override(OwlState& s, bool& look_ahead) {

@@ -103,6 +103,16 @@ void run_sleep_sequence(OwlState& s, float dt);
 void run_laugh(OwlState& s, bool& look_ahead, float& breath, float dt);
 void apply_override(OwlState& s, bool& look_ahead);
 
+// Seconds of home-scene time until the owl's picture would change by itself: a timer runs out
+// (a blink begins or ends, looking ahead begins or ends, a pose or sleep stage changes, a
+// question is offered), or the breath has moved a grid step at one of the next frames, which
+// come every `frame_s`; `horizon_s` when nothing does before. 0 while the owl moves every
+// frame (a laugh, an offer) or the look drawn (`look_ahead_drawn`) is not the one the
+// look-ahead cycle now asks for. With the pointer in the window the owl looks at it, and that
+// cycle does not show.
+float seconds_to_owl_change(const OwlState& s, bool look_ahead_drawn, bool pointer_inside, float frame_s,
+                            float horizon_s);
+
 // Which particle effects play this frame; the others are reset.
 struct EffectPlan {
   bool sleep = false;  // the owl is asleep: the sleep effect plays at real time

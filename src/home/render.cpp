@@ -164,11 +164,15 @@ SceneKey scene_key(const FrameInput& in, const OwlState& s, const PupilOffsets& 
 SceneKey last_key;
 unsigned long last_key_frame = ~0ul;  // the retained frame drawn with last_key
 
+bool particles_moving(const OwlState& s) {
+  return smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 || plan_effects(s).sleep ||
+         plan_effects(s).smoke;
+}
+
 // Whether this frame would draw what the last finished frame drew: only then is it dropped.
 // Particles move every frame, and a frame that must be whole (exposed, resized) is drawn.
 bool picture_unchanged(const SceneKey& key, const OwlState& s) {
-  const bool moving_particles =
-      smoke_fx.particle_count() > 0 || sleep_fx.particle_count() > 0 || plan_effects(s).sleep || plan_effects(s).smoke;
+  const bool moving_particles = particles_moving(s);
   const bool same = last_key_frame == retained_frames_finished() && key == last_key;
   if (same && !moving_particles && recording_frame() && !whole_frame_pending()) return true;
   // Drawn: the frame about to finish is the one this key describes.
@@ -177,7 +181,22 @@ bool picture_unchanged(const SceneKey& key, const OwlState& s) {
   return false;
 }
 
+// Whether nothing but the owl's timers and breath changes the last picture by itself (no
+// particles fly, no cloud, bubble or badge bobs, no button is held), and the look it drew.
+bool quiet_after_frame = false;
+bool look_ahead_drawn = false, pointer_was_inside = false;
+
+bool quiet_after(const FrameInput& in, const OwlState& s, std::size_t due) {
+  return !in.held && due == 0 && !s.something_due && !calendar().bubble_event() && !particles_moving(s);
+}
+
 }  // namespace
+
+float home_seconds_quiet(float frame_s, float horizon_s) {
+  return quiet_after_frame
+             ? seconds_to_owl_change(owl_state(), look_ahead_drawn, pointer_was_inside, frame_s, horizon_s)
+             : 0;
+}
 
 Transition Render(const FrameInput& in) {
   OwlState& s = owl_state();
@@ -222,6 +241,9 @@ Transition Render(const FrameInput& in) {
   glPopMatrix();
   // clang-format on
   end_blending();
+  quiet_after_frame = quiet_after(in, s, due);
+  look_ahead_drawn = look_ahead;
+  pointer_was_inside = pointer_inside_window(pointer_pos);
   s.something_due = due > 0;
   return next;
 }

@@ -1,6 +1,8 @@
 // Local time through the C library, with a pin for tests.
 #include "platform/local_time.h"
 
+#include <time.h>
+
 #include <optional>
 #include <string>
 
@@ -17,6 +19,12 @@ std::tm local_time_now() {
 }
 
 std::time_t calendar_time_now() { return std::time(nullptr); }
+
+double seconds_to_next_wall_second() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return 1.0 - static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 bool follow_time_zone_change() {
   static std::optional<std::string> previous;

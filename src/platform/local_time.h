@@ -8,6 +8,8 @@
 std::tm local_time_now();
 // The current calendar time in seconds (seeding the random generator).
 std::time_t calendar_time_now();
+// Seconds until the wall clock turns its next whole second (a clock showing seconds changes then).
+double seconds_to_next_wall_second();
 
 // Reads the system's time zone again (/etc/localtime replaced, as a travelling laptop does;
 // TZ, when set, stays what it was). True when the local time's rules differ from those of the

@@ -110,6 +110,11 @@ bool take_pointer_place_changed() {
   return was;
 }
 
+bool pointer_place_change_pending() {
+  pump_window_watch();
+  return place_changed || xi_opcode < 0;
+}
+
 bool pointer_motion_listened() { return xi_opcode >= 0; }
 
 bool window_destroy_seen() {

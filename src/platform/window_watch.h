@@ -16,6 +16,8 @@ bool window_wipe_pending();
 // True when the desktop pointer moved, or the window was moved, since the last call (always
 // true while the pointer's motion is not listened to: the pointer must then be asked).
 bool take_pointer_place_changed();
+// The same, leaving it for take_pointer_place_changed.
+bool pointer_place_change_pending();
 // Whether raw motion reaches the watch (XInput 2 on the server).
 bool pointer_motion_listened();
 // True once the server told the window was destroyed.

@@ -25,15 +25,16 @@ class FrameRoutine : public testing::Test {
   }
 };
 
-// The frame time a frame measures reaches the next frame's screen as its dt: the seconds the
-// home scene's question timer counts in the frame after a frame that followed this pause.
+// The time since the last frame began reaches the frame's screen as its dt: the seconds the
+// home scene's breathing clock counts in the frame after this pause. A question offer keeps
+// the scene moving, so no frame plans to sleep longer.
 float frame_time_after(double seconds) {
+  owl_state().question_offered = true;
   for (int i = 0; i < 3; ++i) display();  // the renderer's first frames compile its shaders
+  const float before = owl_state().bt;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   display();
-  const float before = owl_state().sqt;
-  display();
-  return owl_state().sqt - before;
+  return owl_state().bt - before;
 }
 
 TEST_F(FrameRoutine, FrameTimeCountsUpToAQuarterSecondAndStallsAsZero) {

@@ -466,3 +466,66 @@ TEST(PupilOffset, PointerOnTheLeftEyeCentreCentresItAndTurnsTheRightOneLeft) {
 }
 
 }  // namespace
+
+// What a frame shows of the owl's own state.
+struct OwlLook {
+  int anim;
+  bool close_eyes, look_ahead, question_offered;
+  float breath;
+  bool operator==(const OwlLook&) const = default;
+};
+
+TEST_F(OwlBehaviour, TheNextChangeIsNeverForeseenTooLateAndMostlyToTheFrame) {
+  // A minute and a half of frames from the random starts, the pointer outside and inside; at
+  // each frame the frames after it are run on a copy until its look changes.
+  constexpr float kHorizon = 1;
+  for (const vector3f& pointer : {kPointerOutside, kPointerInside}) {
+    int foreseen = 0, to_the_frame = 0;
+    for (int f = 0; f < 90 * kFramesPerSecond; ++f) {
+      frame(pointer);
+      OwlState& s = owl_state();
+      if (s.anim == 2 && s.sleep_state == 2) continue;  // asleep, the z's fly every frame
+      const float quiet_s = seconds_to_owl_change(s, look_ahead, pointer_inside_window(pointer), kFrame, kHorizon);
+      if (s.question_offered) {
+        EXPECT_EQ(quiet_s, 0) << "an offer's smoke moves every frame";
+        continue;
+      }
+      const OwlState saved = s;
+      const float saved_breath = breath;
+      const bool saved_look = look_ahead;
+      const OwlLook now{s.anim, s.close_eyes, look_ahead, s.question_offered, breath};
+      int k = 1;
+      for (; k * kFrame <= kHorizon + kFrame; ++k) {
+        frame(pointer);
+        if (!(OwlLook{s.anim, s.close_eyes, look_ahead, s.question_offered, breath} == now)) break;
+      }
+      s = saved;
+      breath = saved_breath;
+      look_ahead = saved_look;
+      const float changed_s = k * kFrame;
+      ASSERT_GE(changed_s + 1e-4f, quiet_s) << "frame " << f << ": the look changed before it was foreseen";
+      if (quiet_s < kHorizon) {
+        ++foreseen;
+        if (changed_s <= quiet_s + kFrame + 1e-4f) ++to_the_frame;
+      }
+    }
+    EXPECT_GT(foreseen, 60 * kFramesPerSecond) << "nearly every frame foresees a change within the second";
+    EXPECT_GT(to_the_frame, foreseen * 9 / 10) << "and mostly to the frame";
+  }
+}
+
+TEST_F(OwlBehaviour, AnOwlThatMovesEveryFrameOrMustTurnItsLookHasNoQuietTime) {
+  OwlState& s = quiet_owl();
+  run_for(1);
+  EXPECT_GT(seconds_to_owl_change(s, false, false, kFrame, 1), 0);
+  EXPECT_EQ(seconds_to_owl_change(s, true, false, kFrame, 1), 0) << "drawn looking ahead, the cycle says not";
+  EXPECT_GT(seconds_to_owl_change(s, true, true, kFrame, 1), 0) << "the pointer in the window holds the look";
+  s.laugh_asked = true;
+  EXPECT_EQ(seconds_to_owl_change(s, false, false, kFrame, 1), 0);
+  s.laugh_asked = false;
+  s.laugh = true;
+  EXPECT_EQ(seconds_to_owl_change(s, false, false, kFrame, 1), 0);
+  s.laugh = false;
+  s.question_offered = true;
+  EXPECT_EQ(seconds_to_owl_change(s, false, false, kFrame, 1), 0);
+}
