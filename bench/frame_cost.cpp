@@ -1,16 +1,13 @@
 // frame_cost: what the program costs on a desktop it shares, in one run on one X server:
-// CPU seconds per wall second (utime + stime from /proc) in each state (calm and awake; left
-// alone for minutes, dozing with its z's; the pointer moving over the desktop; the event list
-// and the quiz doing nothing; the window unmapped), each divided by the yardstick (a bare
-// GLUT clear-and-swap loop paced to 60 frames a second with llvmpipe's threads off), beside
-// two small X companions (oneko and xeyes) measured the same way; with the frames presented
-// per second and the window pixels each presented frame drew (the program reports its counters
-// on SIGUSR1); beside each, the X server's CPU over the same interval (Xvfb's /proc times: a
-// client that asks the server much costs there too) and client plus server over the yardstick
-// plus its server; then the start to the first frame and the peak memory.
-// Needs DISPLAY (make bench starts a private Xvfb).
-// Usage: frame_cost [seconds per state] [seconds left alone]   (defaults 10 and 150)
-// PENNUZZO_BENCH_PROGRAM names another build of the program to measure instead;
+// CPU seconds per wall second (the threads' schedstat from /proc, to the nanosecond) in each state (calm and awake;
+// left alone for minutes, dozing with its z's; the pointer moving over the desktop; the event list and the quiz doing
+// nothing; the window unmapped), each divided by the yardstick (a bare GLUT clear-and-swap loop paced to 60 frames a
+// second with llvmpipe's threads off), beside two small X companions (oneko and xeyes) measured the same way; with the
+// frames presented per second and the window pixels each presented frame drew (the program reports its counters on
+// SIGUSR1); beside each, the X server's CPU over the same interval (Xvfb's schedstat: a client that asks the server
+// much costs there too) and client plus server over the yardstick plus its server; then the start to the first frame
+// and the peak memory. Needs DISPLAY (make bench starts a private Xvfb). Usage: frame_cost [seconds per state] [seconds
+// left alone]   (defaults 10 and 150) PENNUZZO_BENCH_PROGRAM names another build of the program to measure instead;
 // PENNUZZO_BENCH_BASELINE names an older build measured too, in the same run, beside it.
 // Prints figures only; nothing here passes or fails.
 #include <X11/Xlib.h>
@@ -22,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -62,9 +60,9 @@ pid_t x_server_pid() {
   return lock >> pid ? static_cast<pid_t>(pid) : -1;
 }
 
-double server_cpu_seconds() {
+pid_t x_server() {
   static const pid_t server = x_server_pid();
-  return server > 0 ? cpu_seconds(server) : 0;
+  return server;
 }
 
 struct Figure {
@@ -77,7 +75,8 @@ struct Figure {
 template <typename Meanwhile>
 Figure measure_state(const Child& child, StderrLog* log, double seconds, Meanwhile meanwhile) {
   const Counters c0 = log ? ask_counters(child.pid, *log) : Counters{};
-  const double cpu0 = cpu_seconds(child.pid), server0 = server_cpu_seconds();
+  const CpuMeter program(child.pid);
+  const std::optional<CpuMeter> server = x_server() > 0 ? std::optional<CpuMeter>(x_server()) : std::nullopt;
   const auto t0 = Clock::now();
   while (seconds_since(t0) < seconds) {
     meanwhile();
@@ -85,8 +84,8 @@ Figure measure_state(const Child& child, StderrLog* log, double seconds, Meanwhi
   }
   Figure f;
   const double wall = seconds_since(t0);
-  f.cpu_per_s = (cpu_seconds(child.pid) - cpu0) / wall;
-  f.server_cpu_per_s = (server_cpu_seconds() - server0) / wall;
+  f.cpu_per_s = program.seconds_used() / wall;
+  f.server_cpu_per_s = server ? server->seconds_used() / wall : 0;
   const Counters c1 = log ? ask_counters(child.pid, *log) : Counters{};
   if (c0.known && c1.known) {
     const double presented = c1.presented - c0.presented;

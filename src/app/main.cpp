@@ -16,6 +16,7 @@
 #include "home/desktop_notices.h"
 #include "platform/display_loss.h"
 #include "platform/local_time.h"
+#include "platform/loop_wake.h"
 #include "shared/state.h"
 
 // Present only in sanitizer builds (LeakSanitizer); null otherwise.
@@ -34,6 +35,7 @@ void check_leaks_while_libraries_are_loaded() {
 void on_terminate_signal(int) {
   request_quit();
   quit_signal_arrived();
+  wake_frame_loop();
 }
 
 // First thing: a SIGTERM or SIGHUP during the start ends the owl as asked (status 0, once the
@@ -57,7 +59,10 @@ void create_window() {
 // more than a 300 x 300 window needs. Set before the context exists; the user's value wins.
 void use_one_render_thread_unless_asked() { setenv("LP_NUM_THREADS", "0", 0); }
 
-void on_counters_signal(int) { request_counters(); }
+void on_counters_signal(int) {
+  request_counters();
+  wake_frame_loop();
+}
 
 // A diagnostic to a closed stderr pipe must not end the program, and a file-size limit must
 // not kill it mid-save: both become ordinary write errors (a save then reports it failed).

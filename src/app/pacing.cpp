@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr unsigned kQuitWatchMs = 100;  // the longest wait: a termination signal is noticed within it
+// The longest wait of a shown window: the toolkit's timers (a moved window's position kept)
+// run between waits. A termination signal and a notification's answer wake any wait at once.
+constexpr unsigned kShownWaitMs = 100;
 
 double target_fps = 60.0;
 double calm_fps = 15.0;
@@ -45,7 +47,7 @@ std::uint64_t current_period_ns(std::uint64_t now) {
   return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps);
 }
 
-void wait_for_input(unsigned wait_ms) { wait_for_x_input(std::min(wait_ms, kQuitWatchMs)); }
+void wait_for_input(unsigned wait_ms) { wait_for_x_input(std::min(wait_ms, kShownWaitMs)); }
 
 }  // namespace
 
@@ -136,7 +138,7 @@ void pace_idle() {
   between_frames(now);
   if (!window_shown()) {
     // Nothing is drawn: sleep until the next tick, or input (the window shown again).
-    wait_for_input(wait_ms_until(next_tick_ns(), now));
+    wait_for_x_input(wait_ms_until(next_tick_ns(), now));
     return;
   }
   if (target_fps <= 0) {

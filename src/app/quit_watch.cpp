@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr auto kGrace = std::chrono::milliseconds(1000);  // a running frame loop sees the request in 100 ms
+constexpr auto kGrace = std::chrono::milliseconds(1000);  // a running frame loop sees the request at once
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
 sem_t quit_signals;

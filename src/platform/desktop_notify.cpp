@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/loop_wake.h"
 #include "platform/program_settings.h"
 #include "platform/text_encoding.h"
 
@@ -129,10 +130,16 @@ bool load_api(Api& api) {
 }
 
 // Run on the worker, from its own main context. An action's data is its notification's tag.
-void on_activated(NotifyNotification*, char*, gpointer) { activated = true; }
+void on_activated(NotifyNotification*, char*, gpointer) {
+  activated = true;
+  wake_frame_loop();
+}
 void on_action(NotifyNotification*, char* action, gpointer tag) {
-  const std::lock_guard lock(answers_mutex);
-  if (answers().size() < kMaxAnswers) answers().push_back({*static_cast<std::string*>(tag), action ? action : ""});
+  {
+    const std::lock_guard lock(answers_mutex);
+    if (answers().size() < kMaxAnswers) answers().push_back({*static_cast<std::string*>(tag), action ? action : ""});
+  }
+  wake_frame_loop();
 }
 void free_tag(gpointer tag) { delete static_cast<std::string*>(tag); }
 

@@ -1,10 +1,11 @@
-// The X connections' file descriptors, polled with a time-out.
+// The X connections' file descriptors and the frame loop's wake pipe, polled with a time-out.
 #include "platform/x_wait.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include "platform/loop_wake.h"
 #include "platform/window_watch.h"
 
 namespace {
@@ -28,6 +29,8 @@ void wait_for_x_input(unsigned wait_ms) {
   if (!display) return;
   if (events_may_be_held(display)) return;  // events already queued: the toolkit takes them next
   pump_window_watch();                      // so nothing waits in the watch's queue unseen
-  pollfd connections[2] = {{ConnectionNumber(display), POLLIN, 0}, {window_watch_fd(), POLLIN, 0}};
-  poll(connections, connections[1].fd >= 0 ? 2 : 1, static_cast<int>(wait_ms));
+  // A descriptor of -1 is skipped by poll.
+  pollfd waited[3] = {
+      {ConnectionNumber(display), POLLIN, 0}, {window_watch_fd(), POLLIN, 0}, {frame_loop_wake_fd(), POLLIN, 0}};
+  if (poll(waited, 3, static_cast<int>(wait_ms)) > 0 && waited[2].revents != 0) drain_frame_loop_wake();
 }

@@ -7,11 +7,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <thread>
 
 // Xlib after the test framework: its None macro would clash with a name there.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include "platform/loop_wake.h"
 #include "platform/window_watch.h"
 #include "platform/x_wait.h"
 
@@ -111,6 +114,29 @@ TEST_F(XReads, WhatTheServerSendsIsStillNoticedAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_GT(XEventsQueued(toolkit_, QueuedAlready), 0);
   settle();
+}
+
+void wake_on_signal(int) { wake_frame_loop(); }
+
+// A long wait ends at once when another thread or a signal handler wakes the loop, and the
+// wake is used up: the next wait waits.
+TEST_F(XReads, AWaitEndsAtOnceWhenTheLoopIsWokenFromAThreadOrASignal) {
+  const auto waited = [](unsigned ms) {
+    const auto start = std::chrono::steady_clock::now();
+    wait_for_x_input(ms);
+    return std::chrono::steady_clock::now() - start;
+  };
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wake_frame_loop();
+  });
+  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
+  waker.join();
+  EXPECT_GE(waited(150), std::chrono::milliseconds(140)) << "the wake was used up";
+  const auto previous = std::signal(SIGUSR2, wake_on_signal);
+  std::raise(SIGUSR2);  // before the wait, as a signal between the loop's look and its wait comes
+  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
+  std::signal(SIGUSR2, previous);
 }
 
 }  // namespace
