@@ -23,9 +23,10 @@ void request_transition(const Transition& transition);
 // saved), and every save asked for is finished.
 void leave_at_exit();
 
-// The screens other than home sleep between the frames that change them: whether the one
-// shown wants a frame now (input came, its next change is due, the window was wiped or the
-// calendar's notices changed; always true on home), and when its next change is due.
+// The screens sleep between the frames that change them: whether the one shown wants a frame
+// now (input came, its next change is due, the window was wiped, the calendar's notices
+// changed, or on home the desktop pointer moved; always true while it does not sleep), and
+// when its next change is due.
 bool sleeping_screen_wants_frame(std::uint64_t now_ns);
 std::uint64_t sleeping_screen_wake_ns();
 
@@ -79,7 +80,8 @@ PaceStep pace_step(std::uint64_t& last_deadline_ns, std::uint64_t now_ns, std::u
 // The frame time the scene advances by. A frame much longer than the period it was paced at
 // (a stall: a busy machine, a window shown again after a while) counts as no time, so nothing
 // jumps: one longer than kStallSeconds and than two periods. Otherwise it counts as measured,
-// so at one frame a second the owl still breathes and blinks. period_s is 0 when unpaced.
+// so at one frame a second the owl still breathes and blinks. period_s is 0 when unpaced; after
+// a sleep of the home scene it is the sleep planned.
 inline constexpr float kStallSeconds = 0.25f;
 float counted_frame_seconds(float measured_s, double period_s);
 // The period the latest frame was paced at, seconds (0 unpaced, or before the first).

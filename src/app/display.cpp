@@ -3,9 +3,11 @@
 // A screen's frame says where to go next; that transition is applied here and nowhere else,
 // after the screen's own leave, and the frame is drawn again at once on the screen it opened.
 // Frames are retained: only what changed is drawn and presented (PENNUZZO_RETAINED=0 draws
-// and swaps every frame whole, as a yardstick). The screens other than home sleep between
-// frames until input, a change of what they show (the minute, the calendar's notices, an
-// editor timer) or an exposure; their timers then advance by the real time between frames.
+// and swaps every frame whole, as a yardstick). Screens sleep between frames until input, a
+// change of what they show (the minute, the calendar's notices, an editor timer) or an
+// exposure; their timers then advance by the real time between frames. The home scene sleeps
+// so too while only the owl's own timers, its breath and the clock's seconds change it (and
+// the desktop pointer's moves wake it).
 // PENNUZZO_REPORT_FIRST_FRAME=1 prints one line to stderr once the first frame is presented;
 // PENNUZZO_REPORT_SCREENS=1 one line each time a frame of another screen is presented (the
 // end-to-end tests read which screen a click opened); PENNUZZO_REPORT_FRAMES=1, about once a
