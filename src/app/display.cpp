@@ -168,7 +168,11 @@ double home_sleep_seconds(const FrameInput& in) {
   const bool second_turned = local_time_now().tm_sec != in.now.tm_sec;
   const double to_second = second_turned ? 0 : seconds_to_next_wall_second();
   const double since_began_s = static_cast<double>(monotonic_ns() - sleep_plan.began_ns) / 1e9;
-  return std::min(std::max(0.0, quiet_s - since_began_s), to_second) + 0.001;
+  const double to_owl_change = std::max(0.0, static_cast<double>(quiet_s) - since_began_s);
+  // A new second waits for the owl's change that follows within a frame period, and both are
+  // drawn in one frame: the clock is no later than it was with a frame every period.
+  const bool together = to_owl_change <= to_second + paced_frame_period_s();
+  return (together ? to_owl_change : to_second) + 0.001;
 }
 
 // Seconds from now until a sleeping screen other than home changes with no input.

@@ -132,14 +132,18 @@ void run_question_timer(OwlState& s, float dt) {
 
 void run_blink(OwlState& s, float dt) {
   s.cet += dt;
+  float closed_s = dt;  // of this frame's time, what the eyes spent closed
   if (s.cet > s.next_ce) {
+    // The blink began when its interval ran out, within this frame: a frame longer than the
+    // blink (a low frame rate, a frame woken just for it) still shows it.
+    closed_s = std::min(dt, s.cet - s.next_ce);
     s.next_ce = draw_blink_interval();
     s.close_eyes = true;
     s.cet = 0;
   }
   // Opens eyes closed for any reason; sleep and laughter close them again each frame.
   if (s.close_eyes) {
-    s.cst += dt;
+    s.cst += closed_s;
     if (s.cst > kBlinkSeconds) {
       s.close_eyes = false;
       s.cst = 0;

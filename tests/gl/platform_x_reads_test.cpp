@@ -119,19 +119,27 @@ TEST_F(XReads, WhatTheServerSendsIsStillNoticedAtOnce) {
 void wake_on_signal(int) { wake_frame_loop(); }
 
 // A long wait ends at once when another thread or a signal handler wakes the loop, and the
-// wake is used up: the next wait waits.
+// wake is used up: the next wait waits. (The window's own events are taken first, so only the
+// wake can end a wait.)
 TEST_F(XReads, AWaitEndsAtOnceWhenTheLoopIsWokenFromAThreadOrASignal) {
   const auto waited = [](unsigned ms) {
     const auto start = std::chrono::steady_clock::now();
     wait_for_x_input(ms);
     return std::chrono::steady_clock::now() - start;
   };
-  std::thread waker([] {
+  std::atomic<bool> woken{false};
+  std::thread waker([&woken] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    woken = true;
     wake_frame_loop();
   });
-  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
+  const auto start = std::chrono::steady_clock::now();
+  while (!woken) wait_for_x_input(5000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   waker.join();
+  settle();
+  wake_frame_loop();
+  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
   EXPECT_GE(waited(150), std::chrono::milliseconds(140)) << "the wake was used up";
   const auto previous = std::signal(SIGUSR2, wake_on_signal);
   std::raise(SIGUSR2);  // before the wait, as a signal between the loop's look and its wait comes

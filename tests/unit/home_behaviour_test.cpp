@@ -130,6 +130,23 @@ TEST_F(OwlBehaviour, BlinkOpensTheEyesAfterMoreThanATenthOfASecond) {
   EXPECT_EQ(closed_frames % per_blink, 0);
 }
 
+TEST_F(OwlBehaviour, ABlinkShowsAlsoInFramesLongerThanIt) {
+  // A frame woken just after the blink is due, after a long wait: the frame in which the blink
+  // begins shows the eyes closed, and a later one opens them.
+  for (const float frame_s : {0.15f, 0.5f, 1.0f}) {
+    OwlState& s = quiet_owl();
+    s.cet = 0;
+    s.next_ce = 2 * frame_s - 0.02f;
+    int closed_frames = 0;
+    for (int f = 0; f * frame_s < 3; ++f) {
+      run_blink(s, frame_s);
+      closed_frames += s.close_eyes;
+    }
+    EXPECT_EQ(closed_frames, 1) << "frames of " << frame_s << " s";
+    EXPECT_FALSE(s.close_eyes);
+  }
+}
+
 class OfferWhileSleeping : public OwlBehaviour, public testing::WithParamInterface<int> {};
 
 TEST_P(OfferWhileSleeping, TheOfferWaitsUntilTheFirstFrameOutOfTheSleepingPosture) {
