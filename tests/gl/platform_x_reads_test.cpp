@@ -3,6 +3,7 @@
 // counted by standing in for recvmsg (the X library's only read) in this test program.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -118,13 +119,27 @@ TEST_F(XReads, WhatTheServerSendsIsStillNoticedAtOnce) {
 
 void wake_on_signal(int) { wake_frame_loop(); }
 
+bool wake_pending() {
+  pollfd wake{frame_loop_wake_fd(), POLLIN, 0};
+  return poll(&wake, 1, 0) > 0;
+}
+
 // A long wait ends at once when another thread or a signal handler wakes the loop, and the
-// wake is used up: the next wait waits. (The window's own events are taken first, so only the
-// wake can end a wait.)
+// wait that sees the wake uses it up. The window's own events, which end a wait too, are
+// taken between the waits.
 TEST_F(XReads, AWaitEndsAtOnceWhenTheLoopIsWokenFromAThreadOrASignal) {
-  const auto waited = [](unsigned ms) {
+  const auto wait_until_the_wake_is_used = [this] {
     const auto start = std::chrono::steady_clock::now();
-    wait_for_x_input(ms);
+    for (int i = 0; i < 50 && wake_pending(); ++i) {
+      while (XPending(toolkit_) > 0) {
+        XEvent event;
+        XNextEvent(toolkit_, &event);
+      }
+      take_window_wiped();
+      take_pointer_place_changed();
+      wait_for_x_input(5000);
+    }
+    EXPECT_FALSE(wake_pending()) << "the wake was used up";
     return std::chrono::steady_clock::now() - start;
   };
   std::atomic<bool> woken{false};
@@ -137,14 +152,12 @@ TEST_F(XReads, AWaitEndsAtOnceWhenTheLoopIsWokenFromAThreadOrASignal) {
   while (!woken) wait_for_x_input(5000);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
   waker.join();
-  settle();
-  wake_frame_loop();
-  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
-  EXPECT_GE(waited(150), std::chrono::milliseconds(140)) << "the wake was used up";
+  EXPECT_LT(wait_until_the_wake_is_used(), std::chrono::milliseconds(2000));
   const auto previous = std::signal(SIGUSR2, wake_on_signal);
   std::raise(SIGUSR2);  // before the wait, as a signal between the loop's look and its wait comes
-  EXPECT_LT(waited(5000), std::chrono::milliseconds(2000));
   std::signal(SIGUSR2, previous);
+  EXPECT_TRUE(wake_pending()) << "the handler woke the loop";
+  EXPECT_LT(wait_until_the_wake_is_used(), std::chrono::milliseconds(2000));
 }
 
 }  // namespace
