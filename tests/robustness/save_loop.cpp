@@ -10,9 +10,14 @@ int main() {
   robustness::pin_save_clock();
   const std::list<Event> old_list = robustness::numbered_events('o', robustness::kOldCount);
   const std::list<Event> new_list = robustness::numbered_events('n', robustness::kNewCount);
+  // Loaded first, as the program does: the file it then replaces is the one it knows, so no
+  // save takes it for another program's and keeps a copy (those copies' names, dated by the
+  // pinned clock, run out after some hundred kills, and every later save would fail).
+  EventStore store;
+  std::list<Event> on_disk;
+  store.load(kDatabaseFile, on_disk);
   const char ready = 'r';
   if (::write(STDOUT_FILENO, &ready, 1) != 1) return 2;
-  EventStore store(kDatabaseFile);
   for (;;) {
     store.save(new_list);
     store.save(old_list);
