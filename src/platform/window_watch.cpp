@@ -103,16 +103,15 @@ bool window_wipe_pending() {
   return wiped;
 }
 
-bool take_pointer_place_changed() {
-  pump_window_watch();
-  const bool was = place_changed || xi_opcode < 0;
-  place_changed = false;
-  return was;
-}
-
 bool pointer_place_change_pending() {
   pump_window_watch();
   return place_changed || xi_opcode < 0;
+}
+
+bool take_pointer_place_changed() {
+  const bool was = pointer_place_change_pending();
+  place_changed = false;
+  return was;
 }
 
 bool pointer_motion_listened() { return xi_opcode >= 0; }
