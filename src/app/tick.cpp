@@ -85,7 +85,10 @@ void background_tick(std::uint64_t now_ns) {
   last_frame_or_tick_ns = now_ns;
   ++ticks_run;
   float dt = 0;
-  GetGlobalTime(dt);  // real time since the last frame or tick; the next frame counts from here
+  // Hidden, the time since the last frame or tick is counted here and the next frame counts
+  // from here, so the scene does not jump by the time unseen. Shown, frames come (a second
+  // apart at the slowest) and count their own time: a tick just before one must not take it.
+  if (!shown) GetGlobalTime(dt);
   watch_calendar(local_time_now(), take_reminder_seconds(), dt);
   pause_audio_while_silent();
 }
