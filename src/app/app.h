@@ -64,6 +64,9 @@ void schedule_next_frame();
 // X connection until it is due or input arrives (whichever is first). The wait follows the
 // monotonic clock, so a change of the wall clock never stalls the owl.
 void pace_idle();
+// The toolkit's timer, known to the idle function: its waits end when a timer is due, and
+// without one pending they last until the screen's next change or the next tick.
+void start_toolkit_timer(unsigned ms, void (*callback)(int), int value);
 
 // The pacing rule, apart from the toolkit: frames start on a grid one period apart; a frame
 // that starts after its slot keeps the grid unless it is a whole period late, when the grid

@@ -113,7 +113,7 @@ void window_moved(int, int) {
   if (const std::optional<WindowPosition> now = window_frame_position()) latest_position = now;
   if (!settled) return;
   ++moves_seen;
-  glutTimerFunc(kMoveQuietMs, keep_when_still, static_cast<int>(moves_seen));
+  start_toolkit_timer(kMoveQuietMs, keep_when_still, static_cast<int>(moves_seen));
 }
 
 void settle(int) {
@@ -296,6 +296,6 @@ void settle_window() {
   ask_window_states(effective.above, effective.all_workspaces, effective.skip_taskbar);
   record_instance_window(calendar_lock, desktop_window_id());
   glutPositionFunc(window_moved);
-  glutTimerFunc(kSettleMs, settle, 0);
+  start_toolkit_timer(kSettleMs, settle, 0);
   std::atexit(keep_latest_position);
 }

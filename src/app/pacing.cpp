@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/app.h"
 #include "app/quit_watch.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-// The longest wait of a shown window: the toolkit's timers (a moved window's position kept)
-// run between waits. A termination signal and a notification's answer wake any wait at once.
-constexpr unsigned kShownWaitMs = 100;
-
 double target_fps = 60.0;
 double calm_fps = 15.0;
 std::uint64_t last_deadline_ns = 0;  // the start time the latest paced frame was due at
@@ -35,6 +32,8 @@ bool frame_posted = false;           // a paced frame was asked for and has not 
 bool calm_at_last_frame = false;
 double paced_period_s = 0;  // the period the latest frame was started at
 volatile std::sig_atomic_t quit_requested = 0;
+// When the toolkit's timers are due (monotonic ns); the toolkit runs them between waits.
+std::vector<std::uint64_t> toolkit_timer_due_ns;
 
 // The toolkit ignores its window being destroyed by another client; the program ends then.
 // The watch hears of it; one round trip confirms it (and names it on stderr).
@@ -47,7 +46,12 @@ std::uint64_t current_period_ns(std::uint64_t now) {
   return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps);
 }
 
-void wait_for_input(unsigned wait_ms) { wait_for_x_input(std::min(wait_ms, kShownWaitMs)); }
+// A termination signal and a notification's answer wake any wait at once; X input too.
+void wait_for_input(std::uint64_t until_ns, std::uint64_t now_ns) {
+  std::erase_if(toolkit_timer_due_ns, [now_ns](std::uint64_t due) { return due < now_ns; });
+  for (const std::uint64_t due : toolkit_timer_due_ns) until_ns = std::min(until_ns, due);
+  wait_for_x_input(wait_ms_until(until_ns, now_ns));
+}
 
 }  // namespace
 
@@ -138,7 +142,7 @@ void pace_idle() {
   between_frames(now);
   if (!window_shown()) {
     // Nothing is drawn: sleep until the next tick, or input (the window shown again).
-    wait_for_x_input(wait_ms_until(next_tick_ns(), now));
+    wait_for_input(next_tick_ns(), now);
     return;
   }
   if (target_fps <= 0) {
@@ -149,13 +153,13 @@ void pace_idle() {
   if (!frame_posted && !sleeping_screen_wants_frame(now)) {
     // Nothing on this screen changes before its wake, input, or the next tick.
     note_frame_not_needed();
-    wait_for_input(wait_ms_until(std::min(sleeping_screen_wake_ns(), next_tick_ns()), now));
+    wait_for_input(std::min(sleeping_screen_wake_ns(), next_tick_ns()), now);
     return;
   }
   const std::uint64_t period = current_period_ns(now);
   if (frame_posted) {
     // The toolkit has not drawn yet (the window may be hidden): wait rather than spin.
-    wait_for_input(wait_ms_until(now + period, now));
+    wait_for_input(now + period, now);
     return;
   }
   const PaceStep step = pace_step(last_deadline_ns, now, period);
@@ -165,7 +169,12 @@ void pace_idle() {
     glutPostRedisplay();
     return;
   }
-  wait_for_input(step.wait_ms);
+  wait_for_input(now + static_cast<std::uint64_t>(step.wait_ms) * 1000000, now);
 }
 
 void request_quit() { quit_requested = 1; }
+
+void start_toolkit_timer(unsigned ms, void (*callback)(int), int value) {
+  toolkit_timer_due_ns.push_back(monotonic_ns() + static_cast<std::uint64_t>(ms) * 1000000);
+  glutTimerFunc(ms, callback, value);
+}

@@ -206,11 +206,11 @@ void keep_back_buffer_pixels(const PixelRect& rect, std::vector<unsigned char>& 
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glReadPixels(rect.x0, rect.y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(rect.x0, rect.y0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
   if (!texture) glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   set_nearest_clamped();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
 // Draws the frame's static layers over the whole viewport and keeps the result as a texture.
@@ -261,7 +261,9 @@ void draw_texture_over(GLuint texture, const PixelRect& rect, const PixelRect& v
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, corners);
   glTexCoordPointer(2, GL_FLOAT, 0, coords);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   glDrawArrays(GL_QUADS, 0, 4);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 // The composed layers over the whole viewport they were composed for.
