@@ -32,8 +32,25 @@ bool frame_posted = false;           // a paced frame was asked for and has not 
 bool calm_at_last_frame = false;
 double paced_period_s = 0;  // the period the latest frame was started at
 volatile std::sig_atomic_t quit_requested = 0;
-// When the toolkit's timers are due (monotonic ns); the toolkit runs them between waits.
-std::vector<std::uint64_t> toolkit_timer_due_ns;
+// The toolkit's timers the program started and the toolkit has not run yet (it runs them
+// between waits); each leaves the list as it runs.
+struct ToolkitTimer {
+  int id;
+  std::uint64_t due_ns;  // monotonic
+  void (*callback)(int);
+  int value;
+};
+std::vector<ToolkitTimer> pending_toolkit_timers;
+int last_toolkit_timer_id = 0;
+
+void run_toolkit_timer(int id) {
+  const auto timer = std::find_if(pending_toolkit_timers.begin(), pending_toolkit_timers.end(),
+                                  [id](const ToolkitTimer& t) { return t.id == id; });
+  if (timer == pending_toolkit_timers.end()) return;
+  const ToolkitTimer due = *timer;
+  pending_toolkit_timers.erase(timer);
+  due.callback(due.value);
+}
 
 // The toolkit ignores its window being destroyed by another client; the program ends then.
 // The watch hears of it; one round trip confirms it (and names it on stderr).
@@ -48,8 +65,7 @@ std::uint64_t current_period_ns(std::uint64_t now) {
 
 // A termination signal and a notification's answer wake any wait at once; X input too.
 void wait_for_input(std::uint64_t until_ns, std::uint64_t now_ns) {
-  std::erase_if(toolkit_timer_due_ns, [now_ns](std::uint64_t due) { return due < now_ns; });
-  for (const std::uint64_t due : toolkit_timer_due_ns) until_ns = std::min(until_ns, due);
+  for (const ToolkitTimer& timer : pending_toolkit_timers) until_ns = std::min(until_ns, timer.due_ns);
   wait_for_x_input(wait_ms_until(until_ns, now_ns));
 }
 
@@ -175,6 +191,7 @@ void pace_idle() {
 void request_quit() { quit_requested = 1; }
 
 void start_toolkit_timer(unsigned ms, void (*callback)(int), int value) {
-  toolkit_timer_due_ns.push_back(monotonic_ns() + static_cast<std::uint64_t>(ms) * 1000000);
-  glutTimerFunc(ms, callback, value);
+  const int id = ++last_toolkit_timer_id;
+  pending_toolkit_timers.push_back({id, monotonic_ns() + static_cast<std::uint64_t>(ms) * 1000000, callback, value});
+  glutTimerFunc(ms, run_toolkit_timer, id);
 }
