@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/texture.h"
+
 struct FrameInput;
 struct Transition;
 
@@ -131,9 +133,11 @@ double slow_motion_grid(bool calm_scene, std::uint64_t since_activity_ns, double
 // through its exit handlers (which close the audio device).
 void request_quit();
 
-// The texture files in load order, with the handle each fills.
+// The texture files in load order, with the handle each fills. The layers of the home scene
+// (drawn through the sprite crops, which know a texture's picture part) keep their visible part.
 struct TextureEntry {
   const char* file;
   unsigned* handle;
+  TextureKeeps keeps = TextureKeeps::kWholePicture;
 };
 extern const TextureEntry kTextureTable[35];

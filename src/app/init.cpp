@@ -21,21 +21,23 @@
 #include "quiz/question.h"
 #include "shared/state.h"
 
+constexpr TextureKeeps kLayer = TextureKeeps::kVisiblePart;
+
 const TextureEntry kTextureTable[35] = {
     {"font", &font},
     {"background", &background},
-    {"eye_left", &eye_l},
-    {"eye_right", &eye_r},
-    {"hat", &hat},
-    {"sleep", &owl[2]},
-    {"sleep_close_eyes", &owl_ce[2]},
-    {"stand_01", &owl[0]},
-    {"stand_01_close_eyes", &owl_ce[0]},
-    {"stand_02", &owl[1]},
-    {"stand_02_close_eyes", &owl_ce[1]},
+    {"eye_left", &eye_l, kLayer},
+    {"eye_right", &eye_r, kLayer},
+    {"hat", &hat, kLayer},
+    {"sleep", &owl[2], kLayer},
+    {"sleep_close_eyes", &owl_ce[2], kLayer},
+    {"stand_01", &owl[0], kLayer},
+    {"stand_01_close_eyes", &owl_ce[0], kLayer},
+    {"stand_02", &owl[1], kLayer},
+    {"stand_02_close_eyes", &owl_ce[1], kLayer},
     {"tree", &tree},
-    {"cloud", &cloud},
-    {"circle", &circle},
+    {"cloud", &cloud, kLayer},
+    {"circle", &circle, kLayer},
     {"button_uncheck", &button[0]},
     {"button_check", &button[1]},
     {"close", &button_close},
@@ -69,7 +71,7 @@ void set_graphics_state() {
 
 void load_textures() {
   for (const TextureEntry& entry : kTextureTable) {
-    LoadTexture(picture_path(entry.file).c_str(), *entry.handle, entry.handle == &font);
+    LoadTexture(picture_path(entry.file).c_str(), *entry.handle, entry.handle == &font, entry.keeps);
   }
 }
 

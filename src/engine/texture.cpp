@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/regular_file.h"
 
@@ -78,7 +79,61 @@ int graphics_side_limit() {
   return max_size > 0 ? std::min<int>(max_size, kMaxTextureSide) : kMaxTextureSide;
 }
 
+// A rectangle of texels, x0 and y0 included, x1 and y1 not.
+struct TexelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+};
+
+// The visible texels' bounding box grown by one clear texel on every side, when it lies
+// inside the picture. Otherwise (a visible texel on an edge, or none visible) nothing: with
+// repeat wrapping an edge's texels show at the opposite edge, so the whole picture stays.
+std::optional<TexelBox> visible_part_with_margin(const RawImage& image) {
+  TexelBox box{image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
+    for (int x = 0; x < image.width; ++x) {
+      if (row[x * 4 + 3] == 0) continue;
+      box.x0 = std::min(box.x0, x);
+      box.x1 = std::max(box.x1, x);
+      box.y0 = std::min(box.y0, y);
+      box.y1 = std::max(box.y1, y);
+    }
+  }
+  if (box.x1 < 0) return std::nullopt;
+  const TexelBox grown{box.x0 - 1, box.y0 - 1, box.x1 + 2, box.y1 + 2};
+  if (grown.x0 < 0 || grown.y0 < 0 || grown.x1 > image.width || grown.y1 > image.height) return std::nullopt;
+  return grown;
+}
+
+std::unordered_map<GLuint, PicturePart> picture_parts;  // the names holding less than their picture
+
+// Uploads `box` of the image into the bound texture.
+void upload_texels(const RawImage& image, const TexelBox& box) {
+  // Rows are tightly packed whatever the width (3 x 5 pictures are common in tests).
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, image.width);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, box.x0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, box.y0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, box.width(), box.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
 }  // namespace
+
+PicturePart picture_part_of(GLuint texture) {
+  const auto found = picture_parts.find(texture);
+  return found == picture_parts.end() ? PicturePart{} : found->second;
+}
+
+void delete_texture(GLuint texture) {
+  picture_parts.erase(texture);
+  glDeleteTextures(1, &texture);
+}
 
 std::optional<RawImage> decode_raw_texture(const std::uint8_t* data, std::size_t size, std::string* why) {
   if (size < kHeaderBytes) {
@@ -129,7 +184,7 @@ std::optional<RawImage> read_raw_texture_file(const char* path, std::string* why
   return image;
 }
 
-bool LoadTexture(const char* path, GLuint& handle, bool clamp) {
+bool LoadTexture(const char* path, GLuint& handle, bool clamp, TextureKeeps keeps) {
   glGenTextures(1, &handle);
   glBindTexture(GL_TEXTURE_2D, handle);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -145,9 +200,18 @@ bool LoadTexture(const char* path, GLuint& handle, bool clamp) {
     std::fprintf(stderr, "pennuzzo: texture \"%s\": %s; using a placeholder\n", path, why.c_str());
     image = placeholder_image();
   }
-  // Rows are tightly packed whatever the width (3 x 5 pictures are common in tests).
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image->pixels.data());
+  const std::optional<TexelBox> part =
+      used && keeps == TextureKeeps::kVisiblePart ? visible_part_with_margin(*image) : std::nullopt;
+  picture_parts.erase(handle);
+  if (!part) {
+    upload_texels(*image, TexelBox{0, 0, image->width, image->height});
+    return used;
+  }
+  // Beyond the part's clear border lie only clear texels: clamping repeats one of them.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  upload_texels(*image, *part);
+  const float w = static_cast<float>(image->width), h = static_cast<float>(image->height);
+  picture_parts[handle] = PicturePart{part->x0 / w, part->y0 / h, part->x1 / w, part->y1 / h};
   return used;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/texture.h"
 #include "gfx/retained_frame.h"
 
 namespace {
@@ -144,7 +145,13 @@ void forget_sprite_crops() { known_crops.clear(); }
 
 void set_sprite_cropping(bool on) { cropping_on = on; }
 
-void draw_quad_cropped(GLuint texture, float left, float right, float bottom, float top) {
+void draw_quad_cropped(GLuint texture, float picture_left, float picture_right, float picture_bottom,
+                       float picture_top) {
+  // A texture holding only part of its picture is drawn over that part of the quad.
+  const PicturePart part = picture_part_of(texture);
+  const float width = picture_right - picture_left, height = picture_top - picture_bottom;
+  const float left = picture_left + width * part.u0, right = picture_left + width * part.u1;
+  const float bottom = picture_bottom + height * part.v0, top = picture_bottom + height * part.v1;
   if (!cropping_on) {
     glBindTexture(GL_TEXTURE_2D, texture);
     draw_parts({{0, 0, 1, 1}}, left, right, bottom, top);
@@ -160,10 +167,5 @@ void draw_quad_cropped(GLuint texture, float left, float right, float bottom, fl
 }
 
 void DrawRectCropped(GLuint texture, float w, float h, float top) {
-  if (!cropping_on) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    DrawRect(w, h, top);
-    return;
-  }
   draw_quad_cropped(texture, -w / 2, w / 2, -h / 2, h / 2 + top);
 }

@@ -35,11 +35,12 @@ const SpriteCrop& crop_of_texture(GLuint texture);
 // Textures are filled once at start-up; whoever refills or reuses a name forgets the crops.
 void forget_sprite_crops();
 
-// Off, the scene draws whole quads exactly as DrawRect (kept for comparison and benches).
+// Off, the scene draws each texture as one quad over the part of its picture it holds (the
+// whole quad of DrawRect for most), uncropped (kept for comparison and benches).
 void set_sprite_cropping(bool on);
 
 // Binds `texture` and draws what DrawRect(w, h, top) would draw with it.
 void DrawRectCropped(GLuint texture, float w, float h, float top);
-// Binds `texture` and draws it on the screen-aligned quad left..right by bottom..top, texture
-// coordinates 0..1 across it, as its cropped parts only.
+// Binds `texture` and draws it on the screen-aligned quad left..right by bottom..top, its
+// picture's texture coordinates 0..1 across it, as its cropped parts only.
 void draw_quad_cropped(GLuint texture, float left, float right, float bottom, float top);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -87,6 +89,59 @@ TEST(TextureLoading, BottomRowFirstShowsUpright) {
   EXPECT_TRUE(near_colour(read_screen_pixel(256, 384), 0, 0, 255, 4));
   end_test_frame();
   glDeleteTextures(1, &texture);
+}
+
+// An 8 x 6 picture, clear but for the texels of `visible` (x, y pairs), each numbered.
+std::vector<std::uint8_t> clear_picture_showing(std::initializer_list<std::pair<int, int>> visible) {
+  std::vector<std::uint8_t> pixels(8 * 6 * 4, 0);
+  for (const auto& [x, y] : visible) {
+    std::uint8_t* texel = &pixels[(y * 8 + x) * 4];
+    texel[0] = static_cast<std::uint8_t>(10 * x + y);
+    texel[1] = 200;
+    texel[2] = 30;
+    texel[3] = 255;
+  }
+  return pixels;
+}
+
+TEST(TextureLoading, KeepingTheVisiblePartStoresItsRectangleWithAClearBorderOrTheWholePicture) {
+  ScopedTempDir dir;
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<int, int>> visible;
+    int x0, y0, x1, y1;  // the texels kept, x1 and y1 excluded
+  };
+  const Case cases[] = {
+      {"inside", {{2, 1}, {4, 3}}, 1, 0, 6, 5},
+      {"one_texel_inside", {{6, 4}}, 5, 3, 8, 6},
+      {"on_the_left_edge", {{0, 2}}, 0, 0, 8, 6},  // its border would lie outside: whole
+      {"on_the_top_edge", {{3, 5}}, 0, 0, 8, 6},
+      {"all_clear", {}, 0, 0, 8, 6},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> pixels = clear_picture_showing(c.visible);
+    write_raw(dir.file(c.name), 8, 6, pixels);
+    GLuint texture = 0;
+    ASSERT_TRUE(LoadTexture(c.name, texture, false, TextureKeeps::kVisiblePart)) << c.name;
+    const Level0 size = level0_of(texture);
+    ASSERT_EQ(size.width, c.x1 - c.x0) << c.name;
+    ASSERT_EQ(size.height, c.y1 - c.y0) << c.name;
+    std::vector<std::uint8_t> expected;
+    for (int y = c.y0; y < c.y1; ++y)
+      expected.insert(expected.end(), &pixels[(y * 8 + c.x0) * 4], &pixels[(y * 8 + c.x1) * 4]);
+    EXPECT_EQ(image_of(texture, size), expected) << c.name;
+    EXPECT_EQ(picture_part_of(texture), (PicturePart{c.x0 / 8.0f, c.y0 / 6.0f, c.x1 / 8.0f, c.y1 / 6.0f})) << c.name;
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, size.width < 8 ? GL_CLAMP_TO_EDGE : GL_REPEAT) << c.name;
+    // Deleted, its name is free again: the graphics library hands it out anew.
+    delete_texture(texture);
+    EXPECT_EQ(picture_part_of(texture), PicturePart{}) << c.name;
+    ASSERT_TRUE(LoadTexture(c.name, texture, false));
+    EXPECT_EQ(level0_of(texture).width, 8) << c.name;
+    EXPECT_EQ(picture_part_of(texture), PicturePart{}) << c.name;
+    delete_texture(texture);
+  }
 }
 
 TEST(TextureLoading, UnusableFilesGetAPlaceholderAndOneLineOnStderr) {

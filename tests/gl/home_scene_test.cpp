@@ -14,17 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/program_state.h"
 #include "calendar/calendar.h"
 #include "calendar/event.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "engine/texture.h"
 #include "fx/vortex_fx.h"
 #include "home/owl_behaviour.h"
 #include "home/render.h"
 #include "home/sprite_crop.h"
 #include "platform/local_time.h"
 #include "platform/pointer.h"
+#include "platform/runtime_files.h"
 #include "shared/state.h"
 #include "support/gl_test_env.h"
 
@@ -365,13 +368,15 @@ TEST_F(HomeScene, SleepEffectPlaysWhileAsleepAndSmokeDuringAnOffer) {
 
 // Renders the same state twice, whole quads then cropped, and compares every pixel.
 class CroppedDrawing : public HomeScene {
- protected:
+ public:
   struct Scene {
     const char* what;
     int anim;
     bool close_eyes, offer, notify, laugh;
     float bt;
   };
+
+ protected:
   void SetUp() override {
     HomeScene::SetUp();
     pin_local_time(&kClockTime);  // the clock line must not tick between the two renders
@@ -418,17 +423,18 @@ class CroppedDrawing : public HomeScene {
   }
 };
 
+constexpr CroppedDrawing::Scene kRealArtScenes[] = {
+    {"pose 0, pupils to the left", 0, false, false, false, false, 0.3f},
+    {"pose 1", 1, false, false, false, false, 1.1f},
+    {"pose 2, eyes closed", 2, true, false, false, false, 2.0f},
+    {"offer: hat, cloud and smoke", 0, false, true, false, false, 0.7f},
+    {"laugh", 0, true, false, false, true, 0.45f},
+    {"due event", 0, false, false, true, false, 5.2f},
+};
+
 TEST_F(CroppedDrawing, RealArtLooksTheSameInEveryPose) {
   point_pointer_at(-500, 100);
-  const Scene scenes[] = {
-      {"pose 0, pupils to the left", 0, false, false, false, false, 0.3f},
-      {"pose 1", 1, false, false, false, false, 1.1f},
-      {"pose 2, eyes closed", 2, true, false, false, false, 2.0f},
-      {"offer: hat, cloud and smoke", 0, false, true, false, false, 0.7f},
-      {"laugh", 0, true, false, false, true, 0.45f},
-      {"due event", 0, false, false, true, false, 5.2f},
-  };
-  for (const Scene& c : scenes) expect_same_pixels(c);
+  for (const Scene& c : kRealArtScenes) expect_same_pixels(c);
   GLint depth = 0;
   glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
   EXPECT_EQ(depth, 1);
@@ -436,6 +442,35 @@ TEST_F(CroppedDrawing, RealArtLooksTheSameInEveryPose) {
   GLboolean depth_writes = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
   EXPECT_TRUE(depth_writes);
+}
+
+// The scene's layers hold only their visible part; loaded whole instead, every pose shows the same.
+TEST_F(CroppedDrawing, RealArtKeptAsItsVisiblePartsLooksAsTheWholePictures) {
+  point_pointer_at(-500, 100);
+  std::vector<Pixels> as_loaded;
+  for (const Scene& c : kRealArtScenes) as_loaded.push_back(render(c, true));
+  int layers = 0;
+  for (const TextureEntry& entry : kTextureTable) {
+    if (entry.keeps != TextureKeeps::kVisiblePart) continue;
+    ++layers;
+    EXPECT_NE(picture_part_of(*entry.handle), PicturePart{}) << entry.file << " was kept whole";
+    GLuint whole = 0;
+    ASSERT_TRUE(LoadTexture(picture_path(entry.file).c_str(), whole, false));
+    made_.push_back(whole);
+    *entry.handle = whole;
+  }
+  EXPECT_EQ(layers, 11);
+  forget_sprite_crops();
+  for (std::size_t i = 0; i < std::size(kRealArtScenes); ++i) {
+    const Pixels whole = render(kRealArtScenes[i], true);
+    int worst = 0, differing = 0;
+    for (std::size_t p = 0; p < whole.rgba.size(); ++p) {
+      const int d = std::abs(whole.rgba[p] - as_loaded[i].rgba[p]);
+      worst = std::max(worst, d);
+      differing += d != 0;
+    }
+    EXPECT_LE(worst, 1) << kRealArtScenes[i].what << ": " << differing << " channel values differ";
+  }
 }
 
 TEST_F(CroppedDrawing, LayersTouchingTheirTextureEdgeKeepTheWrappedSliver) {
