@@ -116,8 +116,7 @@ void upload_texels(const RawImage& image, const TexelBox& box) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, image.width);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, box.x0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, box.y0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, box.width(), box.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, box.width(), box.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);

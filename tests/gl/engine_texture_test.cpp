@@ -112,11 +112,9 @@ TEST(TextureLoading, KeepingTheVisiblePartStoresItsRectangleWithAClearBorderOrTh
     int x0, y0, x1, y1;  // the texels kept, x1 and y1 excluded
   };
   const Case cases[] = {
-      {"inside", {{2, 1}, {4, 3}}, 1, 0, 6, 5},
-      {"one_texel_inside", {{6, 4}}, 5, 3, 8, 6},
+      {"inside", {{2, 1}, {4, 3}}, 1, 0, 6, 5},   {"one_texel_inside", {{6, 4}}, 5, 3, 8, 6},
       {"on_the_left_edge", {{0, 2}}, 0, 0, 8, 6},  // its border would lie outside: whole
-      {"on_the_top_edge", {{3, 5}}, 0, 0, 8, 6},
-      {"all_clear", {}, 0, 0, 8, 6},
+      {"on_the_top_edge", {{3, 5}}, 0, 0, 8, 6},  {"all_clear", {}, 0, 0, 8, 6},
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> pixels = clear_picture_showing(c.visible);
