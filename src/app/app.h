@@ -56,6 +56,10 @@ void configure_frame_pacing_from_environment();
 // The rate settings alone, without the toolkit (tests).
 void configure_frame_rates_from_environment();
 double calm_frame_rate();
+// The calm rate in effect: while the owl sleeps its z's rise some 33 pixels a second, in
+// 3.3-pixel steps at this rate; each frame costs most in waking the renderer, whatever it draws.
+inline constexpr double kAsleepFrameRate = 10;
+double calm_rate_for(bool owl_asleep, double calm_fps);
 void set_frame_rate(double frames_per_second);
 double frame_rate();
 void set_calm_frame_rate(double frames_per_second);

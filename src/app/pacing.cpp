@@ -30,6 +30,7 @@ double calm_fps = 15.0;
 std::uint64_t last_deadline_ns = 0;  // the start time the latest paced frame was due at
 bool frame_posted = false;           // a paced frame was asked for and has not been drawn yet
 bool calm_at_last_frame = false;
+bool asleep_at_last_frame = false;
 double paced_period_s = 0;  // the period the latest frame was started at
 volatile std::sig_atomic_t quit_requested = 0;
 // The toolkit's timers the program started and the toolkit has not run yet (it runs them
@@ -60,7 +61,8 @@ void end_when_window_destroyed() {
 
 std::uint64_t current_period_ns(std::uint64_t now) {
   const std::uint64_t last_activity = last_user_activity_ns();
-  return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps);
+  return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps,
+                         calm_rate_for(asleep_at_last_frame, calm_fps));
 }
 
 // A termination signal and a notification's answer wake any wait at once; X input too.
@@ -122,6 +124,10 @@ void set_calm_frame_rate(double frames_per_second) { calm_fps = held_rate(frames
 
 double calm_frame_rate() { return calm_fps; }
 
+double calm_rate_for(bool owl_asleep, double calm) {
+  return owl_asleep && calm > kAsleepFrameRate ? kAsleepFrameRate : calm;
+}
+
 void configure_frame_rates_from_environment() {
   set_frame_rate(program_settings().fps);
   set_calm_frame_rate(program_settings().calm_fps);
@@ -144,9 +150,11 @@ double slow_motion_grid(bool calm_scene, std::uint64_t since_activity_ns, double
 void schedule_next_frame() {
   frame_posted = false;
   calm_at_last_frame = home_scene_calm();
+  asleep_at_last_frame = home_scene_asleep();
   const std::uint64_t now = monotonic_ns(), last_activity = last_user_activity_ns();
-  slow_motion_grid_s = static_cast<float>(
-      slow_motion_grid(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_fps));
+  slow_motion_grid_s =
+      static_cast<float>(slow_motion_grid(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps,
+                                          calm_rate_for(asleep_at_last_frame, calm_fps)));
   if (target_fps <= 0) glutPostRedisplay();
 }
 

@@ -12,3 +12,8 @@ bool home_scene_calm() {
   return current_screen() == Screen::kHome && !s.question_offered && !s.laugh_asked && !s.laugh &&
          smoke_fx.particle_count() == 0 && !AudioEngine.playing(0);
 }
+
+bool home_scene_asleep() {
+  const OwlState& s = owl_state();
+  return home_scene_calm() && s.anim == 2 && s.sleep_state == 2;
+}

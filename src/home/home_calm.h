@@ -4,3 +4,6 @@
 #pragma once
 
 bool home_scene_calm();
+// Whether the calm home scene shows the owl asleep: then nothing moves but its z's and its
+// breath, slow enough for fewer frames still.
+bool home_scene_asleep();

@@ -62,4 +62,19 @@ TEST(HomeCalm, OnlyAQuietHomeSceneIsCalm) {
   everything_quiet();
 }
 
+TEST(HomeCalm, OnlyTheCalmOwlAsleepWithItsZsIsAsleep) {
+  auto asleep_in = [](int stage, bool offer) {
+    everything_quiet();
+    owl_state().anim = 2;
+    owl_state().sleep_state = stage;
+    owl_state().question_offered = offer;
+    return home_scene_asleep();
+  };
+  EXPECT_TRUE(asleep_in(2, false));
+  for (int stage : {0, 1, 3}) EXPECT_FALSE(asleep_in(stage, false)) << "stage " << stage << " blinks";
+  EXPECT_FALSE(asleep_in(2, true)) << "an offer is lively";
+  everything_quiet();
+  EXPECT_FALSE(home_scene_asleep());
+}
+
 }  // namespace
