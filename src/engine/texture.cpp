@@ -91,15 +91,20 @@ struct TexelBox {
 // repeat wrapping an edge's texels show at the opposite edge, so the whole picture stays.
 std::optional<TexelBox> visible_part_with_margin(const RawImage& image) {
   TexelBox box{image.width, image.height, -1, -1};
+  const auto shows = [](const std::uint8_t* row, int x) { return row[x * 4 + 3] != 0; };
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
-    for (int x = 0; x < image.width; ++x) {
-      if (row[x * 4 + 3] == 0) continue;
-      box.x0 = std::min(box.x0, x);
-      box.x1 = std::max(box.x1, x);
-      box.y0 = std::min(box.y0, y);
-      box.y1 = std::max(box.y1, y);
-    }
+    // Most rows are clear: one pass over their alphas (which the compiler vectorises) says so.
+    std::uint8_t any = 0;
+    for (int x = 0; x < image.width; ++x) any |= row[x * 4 + 3];
+    if (!any) continue;
+    int first = 0, last = image.width - 1;
+    while (!shows(row, first)) ++first;
+    while (!shows(row, last)) --last;
+    box.x0 = std::min(box.x0, first);
+    box.x1 = std::max(box.x1, last);
+    box.y0 = std::min(box.y0, y);
+    box.y1 = y;
   }
   if (box.x1 < 0) return std::nullopt;
   const TexelBox grown{box.x0 - 1, box.y0 - 1, box.x1 + 2, box.y1 + 2};
