@@ -56,9 +56,10 @@ void configure_frame_pacing_from_environment();
 // The rate settings alone, without the toolkit (tests).
 void configure_frame_rates_from_environment();
 double calm_frame_rate();
-// The calm rate in effect: while the owl sleeps its z's rise some 33 pixels a second, in
-// 3.3-pixel steps at this rate; each frame costs most in waking the renderer, whatever it draws.
-inline constexpr double kAsleepFrameRate = 10;
+// The calm rate in effect. While the owl sleeps its z's rise some 33 pixels a second: at this
+// rate in 4-pixel steps, as limited animation moves "on threes"; a frame costs about as much
+// whatever it draws, so the owl asleep costs what its frames a second do.
+inline constexpr double kAsleepFrameRate = 8;
 double calm_rate_for(bool owl_asleep, double calm_fps);
 void set_frame_rate(double frames_per_second);
 double frame_rate();

@@ -101,12 +101,12 @@ TEST(FramePacing, ACalmHomeLeftAloneSlowsDownAndAnyActivityRestoresTheFullRate) 
   }
 }
 
-TEST(FramePacing, TheSleepingOwlIsCalmAtTenFramesASecondOrTheLowerCalmRateChosen) {
+TEST(FramePacing, TheSleepingOwlIsCalmAtEightFramesASecondOrTheLowerCalmRateChosen) {
   struct Case {
     bool asleep;
     double calm_fps, rate;
   } cases[] = {
-      {true, 15, 10}, {false, 15, 15}, {true, 6, 6}, {true, 0, 0},  // no calm rate: asleep too, the full one
+      {true, 15, 8}, {false, 15, 15}, {true, 6, 6}, {true, 0, 0},  // no calm rate: asleep too, the full one
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(calm_rate_for(c.asleep, c.calm_fps), c.rate) << c.asleep << " " << c.calm_fps;
