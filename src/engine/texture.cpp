@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -86,6 +87,28 @@ struct TexelBox {
   int height() const { return y1 - y0; }
 };
 
+// Whether every texel of a row has alpha 0. Most rows of the owl's layers are clear: they are
+// read two texels at a time, their bits ORed, and the alpha bytes looked at once.
+bool row_is_clear(const std::uint8_t* row, int width) {
+  const std::uint8_t alpha_bytes[8] = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+  std::uint64_t alphas = 0, any = 0;
+  std::memcpy(&alphas, alpha_bytes, 8);
+  const int pairs = width / 2;
+  for (int i = 0; i < pairs; ++i) {
+    std::uint64_t two = 0;
+    std::memcpy(&two, row + static_cast<std::size_t>(i) * 8, 8);
+    any |= two;
+  }
+  if (width % 2) {
+    std::uint8_t last[8] = {};
+    std::memcpy(last, row + static_cast<std::size_t>(width - 1) * 4, 4);
+    std::uint64_t one = 0;
+    std::memcpy(&one, last, 8);
+    any |= one;
+  }
+  return (any & alphas) == 0;
+}
+
 // The visible texels' bounding box grown by one clear texel on every side, when it lies
 // inside the picture. Otherwise (a visible texel on an edge, or none visible) nothing: with
 // repeat wrapping an edge's texels show at the opposite edge, so the whole picture stays.
@@ -94,10 +117,7 @@ std::optional<TexelBox> visible_part_with_margin(const RawImage& image) {
   const auto shows = [](const std::uint8_t* row, int x) { return row[x * 4 + 3] != 0; };
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* row = &image.pixels[static_cast<std::size_t>(y) * image.width * 4];
-    // Most rows are clear: one pass over their alphas (which the compiler vectorises) says so.
-    std::uint8_t any = 0;
-    for (int x = 0; x < image.width; ++x) any |= row[x * 4 + 3];
-    if (!any) continue;
+    if (row_is_clear(row, image.width)) continue;
     int first = 0, last = image.width - 1;
     while (!shows(row, first)) ++first;
     while (!shows(row, last)) --last;

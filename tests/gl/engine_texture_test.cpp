@@ -91,11 +91,11 @@ TEST(TextureLoading, BottomRowFirstShowsUpright) {
   glDeleteTextures(1, &texture);
 }
 
-// An 8 x 6 picture, clear but for the texels of `visible` (x, y pairs), each numbered.
-std::vector<std::uint8_t> clear_picture_showing(std::initializer_list<std::pair<int, int>> visible) {
-  std::vector<std::uint8_t> pixels(8 * 6 * 4, 0);
+// A width x 6 picture, clear but for the texels of `visible` (x, y pairs), each numbered.
+std::vector<std::uint8_t> clear_picture_showing(int width, std::initializer_list<std::pair<int, int>> visible) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 6 * 4, 0);
   for (const auto& [x, y] : visible) {
-    std::uint8_t* texel = &pixels[(y * 8 + x) * 4];
+    std::uint8_t* texel = &pixels[(y * width + x) * 4];
     texel[0] = static_cast<std::uint8_t>(10 * x + y);
     texel[1] = 200;
     texel[2] = 30;
@@ -108,17 +108,22 @@ TEST(TextureLoading, KeepingTheVisiblePartStoresItsRectangleWithAClearBorderOrTh
   ScopedTempDir dir;
   struct Case {
     const char* name;
+    int width;  // 6 rows
     std::initializer_list<std::pair<int, int>> visible;
     int x0, y0, x1, y1;  // the texels kept, x1 and y1 excluded
   };
   const Case cases[] = {
-      {"inside", {{2, 1}, {4, 3}}, 1, 0, 6, 5},   {"one_texel_inside", {{6, 4}}, 5, 3, 8, 6},
-      {"on_the_left_edge", {{0, 2}}, 0, 0, 8, 6},  // its border would lie outside: whole
-      {"on_the_top_edge", {{3, 5}}, 0, 0, 8, 6},  {"all_clear", {}, 0, 0, 8, 6},
+      {"inside", 8, {{2, 1}, {4, 3}}, 1, 0, 6, 5},
+      {"one_texel_inside", 8, {{6, 4}}, 5, 3, 8, 6},
+      {"on_the_left_edge", 8, {{0, 2}}, 0, 0, 8, 6},  // its border would lie outside: whole
+      {"on_the_top_edge", 8, {{3, 5}}, 0, 0, 8, 6},
+      {"all_clear", 8, {}, 0, 0, 8, 6},
+      // A row whose one visible texel is the last of an odd width is not clear: on the edge.
+      {"last_of_an_odd_row", 7, {{3, 2}, {6, 4}}, 0, 0, 7, 6},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> pixels = clear_picture_showing(c.visible);
-    write_raw(dir.file(c.name), 8, 6, pixels);
+    const std::vector<std::uint8_t> pixels = clear_picture_showing(c.width, c.visible);
+    write_raw(dir.file(c.name), c.width, 6, pixels);
     GLuint texture = 0;
     ASSERT_TRUE(LoadTexture(c.name, texture, false, TextureKeeps::kVisiblePart)) << c.name;
     const Level0 size = level0_of(texture);
@@ -126,17 +131,18 @@ TEST(TextureLoading, KeepingTheVisiblePartStoresItsRectangleWithAClearBorderOrTh
     ASSERT_EQ(size.height, c.y1 - c.y0) << c.name;
     std::vector<std::uint8_t> expected;
     for (int y = c.y0; y < c.y1; ++y)
-      expected.insert(expected.end(), &pixels[(y * 8 + c.x0) * 4], &pixels[(y * 8 + c.x1) * 4]);
+      expected.insert(expected.end(), &pixels[(y * c.width + c.x0) * 4], &pixels[(y * c.width + c.x1) * 4]);
     EXPECT_EQ(image_of(texture, size), expected) << c.name;
-    EXPECT_EQ(picture_part_of(texture), (PicturePart{c.x0 / 8.0f, c.y0 / 6.0f, c.x1 / 8.0f, c.y1 / 6.0f})) << c.name;
+    const float w = static_cast<float>(c.width);
+    EXPECT_EQ(picture_part_of(texture), (PicturePart{c.x0 / w, c.y0 / 6.0f, c.x1 / w, c.y1 / 6.0f})) << c.name;
     GLint wrap = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
-    EXPECT_EQ(wrap, size.width < 8 ? GL_CLAMP_TO_EDGE : GL_REPEAT) << c.name;
+    EXPECT_EQ(wrap, size.width < c.width ? GL_CLAMP_TO_EDGE : GL_REPEAT) << c.name;
     // Deleted, its name is free again: the graphics library hands it out anew.
     delete_texture(texture);
     EXPECT_EQ(picture_part_of(texture), PicturePart{}) << c.name;
     ASSERT_TRUE(LoadTexture(c.name, texture, false));
-    EXPECT_EQ(level0_of(texture).width, 8) << c.name;
+    EXPECT_EQ(level0_of(texture).width, c.width) << c.name;
     EXPECT_EQ(picture_part_of(texture), PicturePart{}) << c.name;
     delete_texture(texture);
   }
