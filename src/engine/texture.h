@@ -37,7 +37,8 @@ enum class TextureKeeps {
   // around it, clamped to its edge, when that rectangle lies inside the picture (else the
   // whole). Drawn blended over a quad shrunk to that part (`picture_part_of`), every pixel
   // samples the same texels as the whole picture would give it, and the pixels outside only
-  // sampled clear ones. The owl's layers are mostly clear around it: 8 of 16 MB kept less.
+  // sampled clear ones. The owl's layers are mostly clear around it: their 9.3 MB of pictures
+  // are held in 2 MB.
   kVisiblePart,
 };
 
