@@ -410,16 +410,19 @@ class CroppedDrawing : public HomeScene {
     frame();
     return read_window();
   }
-  void expect_same_pixels(const Scene& c) {
-    const Pixels whole = render(c, false);
-    const Pixels cropped = render(c, true);
+  // No channel of the two pictures more than 1 apart.
+  static void expect_alike(const Pixels& a, const Pixels& b, const char* what) {
     int worst = 0, differing = 0;
-    for (std::size_t i = 0; i < whole.rgba.size(); ++i) {
-      const int d = std::abs(whole.rgba[i] - cropped.rgba[i]);
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+      const int d = std::abs(a.rgba[i] - b.rgba[i]);
       worst = std::max(worst, d);
       differing += d != 0;
     }
-    EXPECT_LE(worst, 1) << c.what << ": " << differing << " channel values differ";
+    EXPECT_LE(worst, 1) << what << ": " << differing << " channel values differ";
+  }
+  void expect_same_pixels(const Scene& c) {
+    const Pixels whole = render(c, false);
+    expect_alike(whole, render(c, true), c.what);
   }
 };
 
@@ -461,16 +464,8 @@ TEST_F(CroppedDrawing, RealArtKeptAsItsVisiblePartsLooksAsTheWholePictures) {
   }
   EXPECT_EQ(layers, 11);
   forget_sprite_crops();
-  for (std::size_t i = 0; i < std::size(kRealArtScenes); ++i) {
-    const Pixels whole = render(kRealArtScenes[i], true);
-    int worst = 0, differing = 0;
-    for (std::size_t p = 0; p < whole.rgba.size(); ++p) {
-      const int d = std::abs(whole.rgba[p] - as_loaded[i].rgba[p]);
-      worst = std::max(worst, d);
-      differing += d != 0;
-    }
-    EXPECT_LE(worst, 1) << kRealArtScenes[i].what << ": " << differing << " channel values differ";
-  }
+  for (std::size_t i = 0; i < std::size(kRealArtScenes); ++i)
+    expect_alike(render(kRealArtScenes[i], true), as_loaded[i], kRealArtScenes[i].what);
 }
 
 TEST_F(CroppedDrawing, LayersTouchingTheirTextureEdgeKeepTheWrappedSliver) {
