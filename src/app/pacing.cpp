@@ -59,10 +59,13 @@ void end_when_window_destroyed() {
   if (window_destroy_seen() && !watched_window_exists()) request_quit();
 }
 
+// The calm rate for the scene the latest frame showed.
+double calm_rate_now() { return calm_rate_for(asleep_at_last_frame, calm_fps); }
+
 std::uint64_t current_period_ns(std::uint64_t now) {
   const std::uint64_t last_activity = last_user_activity_ns();
   return frame_period_ns(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps,
-                         calm_rate_for(asleep_at_last_frame, calm_fps));
+                         calm_rate_now());
 }
 
 // A termination signal and a notification's answer wake any wait at once; X input too.
@@ -152,9 +155,8 @@ void schedule_next_frame() {
   calm_at_last_frame = home_scene_calm();
   asleep_at_last_frame = home_scene_asleep();
   const std::uint64_t now = monotonic_ns(), last_activity = last_user_activity_ns();
-  slow_motion_grid_s =
-      static_cast<float>(slow_motion_grid(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps,
-                                          calm_rate_for(asleep_at_last_frame, calm_fps)));
+  slow_motion_grid_s = static_cast<float>(
+      slow_motion_grid(calm_at_last_frame, now > last_activity ? now - last_activity : 0, target_fps, calm_rate_now()));
   if (target_fps <= 0) glutPostRedisplay();
 }
 
